@@ -1,0 +1,19 @@
+// Fatal errors format on the stack and go straight to the C stream, so that a report made while
+// the allocator itself is failing cannot recurse into it.
+#include "FatalError.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+void ReportFatalError(const char* FileText, int32 Line, const char* Format, ...) {
+  char Message[2048];
+  va_list Args;
+  va_start(Args, Format);
+  std::vsnprintf(Message, sizeof(Message), Format, Args);
+  va_end(Args);
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s [File:%s] [Line: %i] \n%s\n", "FatalError", FileText, Line, Message);
+  std::fflush(stderr);
+  std::_Exit(EXIT_FAILURE);
+}

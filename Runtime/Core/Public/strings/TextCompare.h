@@ -1,0 +1,12 @@
+// Comparisons of zero-terminated wide text that ignore the case of the ASCII letters only.
+#pragma once
+
+#include "CoreTypes.h"
+
+// Negative, zero or positive. Units above 127 compare by value; A-Z fold to a-z, so the
+// punctuation between Z and a orders before letters. Letters outside ASCII never match another
+// case.
+int32 CompareNoCase(const TCHAR* A, const TCHAR* B);
+
+// As CompareNoCase over at most Count positions.
+int32 CompareNoCaseN(const TCHAR* A, const TCHAR* B, uint64 Count);

@@ -1,0 +1,57 @@
+// FWideString: the runtime's string of UTF-16 code units.
+#pragma once
+
+#include "CoreTypes.h"
+#include "containers/Array.h"
+#include "containers/HashMap.h"
+
+// A TArray of TCHAR whose last element is a zero whenever it holds anything, so its length is
+// the element count minus one. An empty string allocates nothing and Text() is never null.
+// Characters are not validated: unpaired surrogates pass through.
+class FWideString {
+ public:
+  FWideString() = default;
+  // Null or empty text allocates nothing; otherwise exactly Length + 1 characters are reserved.
+  FWideString(const TCHAR* Text);
+  FWideString(const TCHAR* Text, int32 Count);
+  FWideString(const FWideString& Other) = default;
+  FWideString(FWideString&& Other) noexcept = default;
+  FWideString& operator=(const FWideString& Other) = default;
+  FWideString& operator=(FWideString&& Other) noexcept = default;
+
+  const TCHAR* Text() const;
+  int32 Length() const { return Chars.Num() > 0 ? Chars.Num() - 1 : 0; }
+  bool IsEmpty() const { return Length() == 0; }
+
+  TCHAR& operator[](int32 Index) { return Chars[Index]; }
+  TCHAR operator[](int32 Index) const { return Chars[Index]; }
+
+  // The characters with their terminating zero (empty when nothing was ever stored).
+  TArray<TCHAR>& GetCharArray() { return Chars; }
+  const TArray<TCHAR>& GetCharArray() const { return Chars; }
+
+  // Appends Count characters, growing by the array growth rule; a count of 0 changes nothing.
+  void AppendRange(const TCHAR* Text, int32 Count);
+
+  FWideString& operator+=(const TCHAR* Text);
+  FWideString& operator+=(const FWideString& Other) {
+    AppendRange(Other.Text(), Other.Length());
+    return *this;
+  }
+
+  // Exact comparison by code units.
+  friend bool operator==(const FWideString& A, const FWideString& B);
+
+ private:
+  TArray<TCHAR> Chars;
+};
+
+// Length of a zero-terminated wide text.
+int32 TextLength(const TCHAR* Text);
+
+// Map keys of wide text: equal when CompareNoCase is 0, hashed by HashTextNoCase.
+template <>
+struct TMapKeyFuncs<FWideString> {
+  static uint32 GetHash(const FWideString& Key);
+  static bool Matches(const FWideString& A, const FWideString& B);
+};

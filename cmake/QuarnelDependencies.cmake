@@ -1,0 +1,3 @@
+# The two libraries the runtime stands on; scripts/install-deps.sh installs them.
+find_package(OpenSSL 1.1.1 REQUIRED COMPONENTS Crypto)
+find_package(Threads REQUIRED)

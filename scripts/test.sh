@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the whole test suite through ctest: once plain,
+# then again under AddressSanitizer and UndefinedBehaviorSanitizer in a build folder of its own.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+
+scripts/install-deps.sh
+
+run_suite() {
+  local build="$1"
+  shift
+  echo "== $build" >&2
+  cmake -S . -B "$build" -G Ninja "$@" >/dev/null
+  cmake --build "$build"
+  ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+}
+
+run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DQUARNEL_SANITIZE=address,undefined
