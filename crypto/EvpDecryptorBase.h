@@ -1,0 +1,31 @@
+// FEvpDecryptorBase: a stream decryptor over an OpenSSL EVP cipher context.
+#pragma once
+
+#include <openssl/evp.h>
+
+#include "StreamDecryptor.h"
+
+// Owns the cipher context from construction to destruction. The cipher itself, its name, tag
+// size and output-size rules come from the class below.
+class FEvpDecryptorBase : public IStreamDecryptor {
+ public:
+  ~FEvpDecryptorBase() override;
+  FEvpDecryptorBase(const FEvpDecryptorBase&) = delete;
+  FEvpDecryptorBase& operator=(const FEvpDecryptorBase&) = delete;
+
+  int32 GetBlockSize() const override;
+  int32 GetIvSize() const override;
+  ECryptoResult SetAuthTag(FByteView Tag) override;
+  ECryptoResult Update(FByteView Input, FByteView Output, int32& Written) override;
+  ECryptoResult Finalize(FByteView Output, int32& Written) override;
+
+ protected:
+  FEvpDecryptorBase();
+
+  // Keys the context once, from the not-initialised state only; false leaves the state as it was.
+  bool InitializeCipher(const EVP_CIPHER* Cipher, FByteView Key, FByteView Iv);
+
+ private:
+  EVP_CIPHER_CTX* Context;
+  int32 State;
+};
