@@ -1,0 +1,87 @@
+// Reading and writing the Quillhold header field by field; reads check each field as it arrives.
+#include "QuillholdFileHeader.h"
+
+#include <algorithm>
+
+#include "StorageFileMessagesInternal.h"
+#include "archives/Archive.h"
+
+namespace {
+constexpr int32 QuillholdFixedSize = 42;
+
+// True when the step may go on: no error, and when reading, bFailed is false (else the error is
+// raised here).
+bool PassStep(FArchive& Ar, bool bFailed) {
+  if (Ar.HasError()) {
+    return false;
+  }
+  if (Ar.IsReading() && bFailed) {
+    Ar.RaiseError();
+    return false;
+  }
+  return true;
+}
+
+// Reads and drops the reserved bytes, which works on any reading archive, seekable or not.
+void SkipReserved(FArchive& Ar, int32 Count) {
+  uint8 Discard[256];
+  while (Count > 0 && !Ar.HasError()) {
+    const int32 Chunk = std::min<int32>(Count, sizeof(Discard));
+    Ar.SerializeBytes(Discard, Chunk);
+    Count -= Chunk;
+  }
+}
+}  // namespace
+
+int32 GetQuillholdHeaderSize() {
+  return QuillholdFixedSize;
+}
+
+FArchive& SerializeQuillholdHeader(FArchive& Ar, FQuillholdFileHeader& Header) {
+  Ar << Header.Magic;
+  if (!PassStep(Ar, Ar.IsAtEnd() || Header.Magic != QuillholdFileMagic)) {
+    return Ar;
+  }
+  Ar << Header.Version;
+  if (!PassStep(Ar, Ar.IsAtEnd() || Header.Version != QuillholdFileVersion)) {
+    return Ar;
+  }
+  Ar << Header.HeaderSize;
+  // A short header is refused in both directions: written, it would make an unreadable file.
+  if (Header.HeaderSize < QuillholdFixedSize ||
+      (Ar.IsReading() && Header.HeaderSize > Ar.GetTotalSize())) {
+    Ar.RaiseError();
+  }
+  if (!PassStep(Ar, Ar.IsAtEnd())) {
+    return Ar;
+  }
+  Ar.SerializeBytes(Header.IV, sizeof(Header.IV));
+  if (!PassStep(Ar, Ar.IsAtEnd())) {
+    return Ar;
+  }
+  Ar.SerializeBytes(Header.AuthTag, sizeof(Header.AuthTag));
+  if (!PassStep(Ar, Ar.IsAtEnd())) {
+    return Ar;
+  }
+  Ar << Header.PayloadSize;
+  if (!PassStep(Ar, Ar.IsAtEnd() && Header.PayloadSize != 0)) {
+    return Ar;
+  }
+  if (Ar.IsReading() && Header.HeaderSize > QuillholdFixedSize) {
+    SkipReserved(Ar, Header.HeaderSize - QuillholdFixedSize);
+  }
+  return Ar;
+}
+
+const char* GetQuillholdReadFailureMessage(const FQuillholdFileHeader& Header, int64 FileSize) {
+  if (Header.Magic != QuillholdFileMagic) {
+    return WrongMagicMessage;
+  }
+  if (Header.HeaderSize < QuillholdFixedSize || Header.HeaderSize > FileSize) {
+    return "Error: Reading file with wrong header size (possibly corrupted data).\n";
+  }
+  if (Header.Version > QuillholdFileVersion) {
+    return VersionMismatchMessage;
+  }
+  return InputErrorMessage;
+}

@@ -1,0 +1,152 @@
+#include "QuillholdFileHeader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "StorageFileBytes.h"
+#include "archives/MemoryReader.h"
+#include "archives/MemoryWriter.h"
+
+namespace {
+const char* const WrongMagic =
+    "Error: Reading file with wrong magic number (possibly corrupted data).\n";
+const char* const WrongHeaderSize =
+    "Error: Reading file with wrong header size (possibly corrupted data).\n";
+const char* const VersionMismatch =
+    "Error: file version mismatch. Update decryption tool to latest version.\n";
+const char* const InputError = "Error: Input error while reading file.\n";
+
+struct FReadResult {
+  FQuillholdFileHeader Header;
+  const char* Message = nullptr;  // null when the read succeeded
+  int64 Position = 0;
+};
+
+// Reads as the per-title decryption does: start values, read, pick the message on error.
+FReadResult ReadQuillhold(const TArray<uint8>& Bytes) {
+  FReadResult Result;
+  Result.Header.Magic = QuillholdFileMagic;
+  Result.Header.Version = QuillholdFileVersion;
+  FMemoryReader Reader(Bytes);
+  SerializeQuillholdHeader(Reader, Result.Header);
+  if (Reader.HasError()) {
+    Result.Message = GetQuillholdReadFailureMessage(Result.Header, Reader.GetTotalSize());
+  }
+  Result.Position = Reader.GetPosition();
+  return Result;
+}
+}  // namespace
+
+TEST(QuillholdFileHeaderTest, FixedSizeIs42AndPlaceholderIsZero) {
+  EXPECT_EQ(GetQuillholdHeaderSize(), 42);
+  const FQuillholdFileHeader Placeholder;
+  EXPECT_EQ(Placeholder.HeaderSize, 42);
+  EXPECT_EQ(Placeholder.Magic, 0);
+  EXPECT_EQ(Placeholder.Version, 0);
+  EXPECT_EQ(Placeholder.PayloadSize, 0);
+}
+
+TEST(QuillholdFileHeaderTest, ChecksAndMessages) {
+  struct FCase {
+    const char* Name;
+    TArray<uint8> Bytes;
+    const char* Message;
+    int64 Position;  // where a successful read leaves the archive
+  };
+  const FCase Cases[] = {
+      {"42 bytes, payload 0", MakeQuillholdFile(0x789C, 1, 42, 0, 42), nullptr, 42},
+      {"42 bytes, payload 5", MakeQuillholdFile(0x789C, 1, 42, 5, 42), InputError, 0},
+      {"43 bytes, payload 1", MakeQuillholdFile(0x789C, 1, 42, 1, 43), nullptr, 42},
+      {"44 bytes, payload 2", MakeQuillholdFile(0x789C, 1, 42, 2, 44), nullptr, 42},
+      {"41 bytes", MakeQuillholdFile(0x789C, 1, 42, 0, 41), WrongHeaderSize, 0},
+      {"version 0", MakeQuillholdFile(0x789C, 0, 42, 0, 42), InputError, 0},
+      {"version 2", MakeQuillholdFile(0x789C, 2, 42, 0, 42), VersionMismatch, 0},
+      {"version 0xFFFF", MakeQuillholdFile(0x789C, 0xFFFF, 42, 0, 42), VersionMismatch, 0},
+      {"header size 41", MakeQuillholdFile(0x789C, 1, 41, 0, 60), WrongHeaderSize, 0},
+      {"header size -1", MakeQuillholdFile(0x789C, 1, -1, 0, 60), WrongHeaderSize, 0},
+      {"header size past the file", MakeQuillholdFile(0x789C, 1, 61, 0, 60), WrongHeaderSize, 0},
+      {"header size 50, file of 50", MakeQuillholdFile(0x789C, 1, 50, 0, 50), nullptr, 50},
+      {"header size 50, payload 10", MakeQuillholdFile(0x789C, 1, 50, 10, 60), nullptr, 50},
+      {"Vornhold magic", MakeVornholdFile(0x1F8B, 2, 0, 44), WrongMagic, 0},
+      {"bytes swapped magic", MakeQuillholdFile(0x9C78, 1, 42, 0, 42), WrongMagic, 0},
+      // Below 42 bytes even the starting header size exceeds the file, and the header size is
+      // judged before the version.
+      {"empty file", {}, WrongHeaderSize, 0},
+      {"only the magic", MakeQuillholdFile(0x789C, 1, 42, 0, 2), WrongHeaderSize, 0},
+      {"magic and version 2 only", MakeQuillholdFile(0x789C, 2, 42, 0, 4), WrongHeaderSize, 0},
+  };
+  for (const FCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const FReadResult Result = ReadQuillhold(C.Bytes);
+    EXPECT_EQ(std::string(Result.Message ? Result.Message : "(none)"),
+              std::string(C.Message ? C.Message : "(none)"));
+    if (!C.Message) {
+      EXPECT_EQ(Result.Position, C.Position);
+    }
+  }
+}
+
+TEST(QuillholdFileHeaderTest, ReservedBytesAreSkipped) {
+  TArray<uint8> Bytes = MakeQuillholdFile(0x789C, 1, 50, 1, 51);
+  Bytes[50] = 0x5A;
+  FQuillholdFileHeader Header;
+  FMemoryReader Reader(Bytes);
+  SerializeQuillholdHeader(Reader, Header);
+  ASSERT_FALSE(Reader.HasError());
+  EXPECT_EQ(Header.HeaderSize, 50);
+  EXPECT_EQ(Header.IV[11], 12);
+  EXPECT_EQ(Header.AuthTag[15], 28);
+  uint8 FirstCiphertextByte = 0;
+  Reader.SerializeBytes(&FirstCiphertextByte, 1);
+  EXPECT_EQ(FirstCiphertextByte, 0x5A);
+}
+
+// The encryption writes a placeholder, the payload, then the final header over the placeholder.
+TEST(QuillholdFileHeaderTest, PlaceholderThenFinalHeaderRoundTrips) {
+  TArray<uint8> Bytes;
+  FMemoryWriter Writer(Bytes);
+  FQuillholdFileHeader Placeholder;
+  SerializeQuillholdHeader(Writer, Placeholder);
+  ASSERT_FALSE(Writer.HasError());
+  TArray<uint8> ExpectedPlaceholder;
+  ExpectedPlaceholder.SetNum(42);
+  ExpectedPlaceholder[4] = 42;
+  EXPECT_EQ(Bytes, ExpectedPlaceholder);
+
+  uint8 Payload[3] = {0xA1, 0xA2, 0xA3};
+  Writer.SerializeBytes(Payload, 3);
+  FQuillholdFileHeader Final;
+  Final.Magic = QuillholdFileMagic;
+  Final.Version = QuillholdFileVersion;
+  Final.PayloadSize = 3;
+  for (int32 Index = 0; Index < 12; ++Index) {
+    Final.IV[Index] = static_cast<uint8>(1 + Index);
+  }
+  for (int32 Index = 0; Index < 16; ++Index) {
+    Final.AuthTag[Index] = static_cast<uint8>(13 + Index);
+  }
+  Writer.SeekTo(0);
+  SerializeQuillholdHeader(Writer, Final);
+  ASSERT_FALSE(Writer.HasError());
+  TArray<uint8> Expected = MakeQuillholdFile(0x789C, 1, 42, 3, 42);
+  Expected.Append(Payload, 3);
+  EXPECT_EQ(Bytes, Expected);
+
+  const FReadResult Read = ReadQuillhold(Bytes);
+  ASSERT_EQ(Read.Message, nullptr);
+  EXPECT_EQ(std::memcmp(&Read.Header.IV, &Final.IV, sizeof(Final.IV)), 0);
+  EXPECT_EQ(std::memcmp(&Read.Header.AuthTag, &Final.AuthTag, sizeof(Final.AuthTag)), 0);
+  EXPECT_EQ(Read.Header.PayloadSize, 3);
+}
+
+TEST(QuillholdFileHeaderTest, WritingAShortHeaderSizeFails) {
+  TArray<uint8> Bytes;
+  FMemoryWriter Writer(Bytes);
+  FQuillholdFileHeader Header;
+  Header.HeaderSize = 41;
+  SerializeQuillholdHeader(Writer, Header);
+  EXPECT_TRUE(Writer.HasError());
+  EXPECT_EQ(Bytes.Num(), 6);
+}

@@ -1,0 +1,96 @@
+#include "VornholdFileHeader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "StorageFileBytes.h"
+#include "archives/MemoryReader.h"
+
+namespace {
+const char* const WrongMagic =
+    "Error: Reading file with wrong magic number (possibly corrupted data).\n";
+const char* const VersionMismatch =
+    "Error: file version mismatch. Update decryption tool to latest version.\n";
+const char* const InputError = "Error: Input error while reading file.\n";
+
+struct FReadResult {
+  FVornholdFileHeader Header;
+  const char* Message = nullptr;  // null when the read succeeded
+  int64 Position = 0;
+};
+
+// Reads as the per-user decryption does: start values, read, pick the message on error.
+FReadResult ReadVornhold(const TArray<uint8>& Bytes) {
+  FReadResult Result;
+  Result.Header.Magic = VornholdFileMagic;
+  Result.Header.Version = VornholdFileVersion;
+  FMemoryReader Reader(Bytes);
+  SerializeVornholdHeader(Reader, Result.Header);
+  if (Reader.HasError()) {
+    Result.Message = GetVornholdReadFailureMessage(Result.Header);
+  }
+  Result.Position = Reader.GetPosition();
+  return Result;
+}
+}  // namespace
+
+TEST(VornholdFileHeaderTest, HeaderSizeIs44) {
+  EXPECT_EQ(GetVornholdHeaderSize(), 44);
+}
+
+TEST(VornholdFileHeaderTest, ReadsAValidHeader) {
+  const FReadResult Result = ReadVornhold(MakeVornholdFile(0x1F8B, 2, 3, 47));
+  ASSERT_EQ(Result.Message, nullptr);
+  EXPECT_EQ(Result.Position, 44);
+  EXPECT_EQ(Result.Header.Magic, 0x1F8B);
+  EXPECT_EQ(Result.Header.Version, 2);
+  EXPECT_EQ(Result.Header.IV[0], 1);
+  EXPECT_EQ(Result.Header.IV[15], 16);
+  EXPECT_EQ(Result.Header.AuthTag[0], 17);
+  EXPECT_EQ(Result.Header.AuthTag[15], 32);
+  EXPECT_EQ(Result.Header.PayloadSize, 3);
+}
+
+TEST(VornholdFileHeaderTest, FirstBytesAreTheMagicLowByteFirst) {
+  const TArray<uint8> Bytes = MakeVornholdFile(VornholdFileMagic, 2, 0, 44);
+  EXPECT_EQ(Bytes[0], 0x8B);
+  EXPECT_EQ(Bytes[1], 0x1F);
+}
+
+TEST(VornholdFileHeaderTest, ChecksAndMessages) {
+  struct FCase {
+    const char* Name;
+    TArray<uint8> Bytes;
+    const char* Message;
+  };
+  const FCase Cases[] = {
+      {"44 bytes, payload 0", MakeVornholdFile(0x1F8B, 2, 0, 44), nullptr},
+      {"44 bytes, payload 5", MakeVornholdFile(0x1F8B, 2, 5, 44), InputError},
+      {"45 bytes, payload 5", MakeVornholdFile(0x1F8B, 2, 5, 45), nullptr},
+      {"version 0", MakeVornholdFile(0x1F8B, 0, 0, 44), nullptr},
+      {"version 1", MakeVornholdFile(0x1F8B, 1, 0, 44), nullptr},
+      {"version -1 passes as signed", MakeVornholdFile(0x1F8B, -1, 0, 44), nullptr},
+      {"version 3", MakeVornholdFile(0x1F8B, 3, 0, 44), VersionMismatch},
+      {"negative version, file cut short", MakeVornholdFile(0x1F8B, -1, 0, 40), VersionMismatch},
+      {"Quillhold magic", MakeQuillholdFile(0x789C, 1, 42, 0, 44), WrongMagic},
+      {"zero magic", MakeVornholdFile(0, 2, 0, 44), WrongMagic},
+      {"bytes swapped magic", MakeVornholdFile(0x8B1F, 2, 0, 44), WrongMagic},
+      {"empty file", {}, InputError},
+      {"only the magic", MakeVornholdFile(0x1F8B, 2, 0, 2), InputError},
+      {"magic and version 3 only", MakeVornholdFile(0x1F8B, 3, 0, 4), VersionMismatch},
+      {"41 bytes", MakeVornholdFile(0x1F8B, 2, 0, 41), InputError},
+      {"42 bytes", MakeVornholdFile(0x1F8B, 2, 0, 42), InputError},
+      {"43 bytes", MakeVornholdFile(0x1F8B, 2, 0, 43), InputError},
+      {"ends after the IV", MakeVornholdFile(0x1F8B, 2, 0, 20), InputError},
+  };
+  for (const FCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const FReadResult Result = ReadVornhold(C.Bytes);
+    EXPECT_EQ(std::string(Result.Message ? Result.Message : "(none)"),
+              std::string(C.Message ? C.Message : "(none)"));
+    if (!C.Message) {
+      EXPECT_EQ(Result.Position, 44);
+    }
+  }
+}
