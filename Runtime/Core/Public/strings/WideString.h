@@ -19,6 +19,11 @@ class FWideString {
   FWideString& operator=(const FWideString& Other) = default;
   FWideString& operator=(FWideString&& Other) noexcept = default;
 
+  // printf-style formatting of wide text (%s takes const TCHAR*; see FormatWide). Output up to
+  // 511 characters is formatted on the stack; longer output is formatted again into a heap
+  // buffer doubled until it fits. An invalid format gives an empty string.
+  static FWideString FromFormat(const TCHAR* Format, ...);
+
   const TCHAR* Text() const;
   int32 Length() const { return Chars.Num() > 0 ? Chars.Num() - 1 : 0; }
   bool IsEmpty() const { return Length() == 0; }

@@ -2,7 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "strings/TextCompare.h"
+#include "strings/WideFormatInternal.h"
+
+namespace {
+std::vector<int32> PassLimits;
+
+// Records the limit of every formatting pass while it lives.
+struct FScopedPassRecorder {
+  FScopedPassRecorder() {
+    PassLimits.clear();
+    SetFormatPassObserver([](int32 Limit) { PassLimits.push_back(Limit); });
+  }
+  ~FScopedPassRecorder() { SetFormatPassObserver(nullptr); }
+};
+}  // namespace
 
 TEST(WideStringTest, ConstructionAndAppendCapacities) {
   FWideString Null(nullptr);
@@ -37,5 +54,42 @@ TEST(WideStringTest, CompareNoCase) {
     SCOPED_TRACE(testing::Message() << "row " << (&C - Cases));
     const int32 Result = CompareNoCase(C.A, C.B);
     EXPECT_EQ((Result > 0) - (Result < 0), C.Sign);
+  }
+}
+
+TEST(WideStringTest, FromFormatDoublesHeapBufferUntilItFits) {
+  struct FCase {
+    int32 Length;
+    std::vector<int32> Limits;
+  };
+  const FCase Cases[] = {
+      {4, {512}},
+      {511, {512}},
+      {512, {512, 1024}},
+      {1023, {512, 1024}},
+      {1024, {512, 1024, 2048}},
+      {5000, {512, 1024, 2048, 4096, 8192}},
+  };
+  for (const FCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "length " << C.Length);
+    // The arguments around the long text show that every pass reads them all again.
+    const std::u16string Middle(C.Length - 4, u'x');
+    FScopedPassRecorder Recorder;
+    const FWideString Result = FWideString::FromFormat(u"%d:%s:%c", 7, Middle.c_str(), u'z');
+    EXPECT_EQ(PassLimits, C.Limits);
+    EXPECT_EQ(Result, FWideString((u"7:" + Middle + u":z").c_str()));
+    EXPECT_EQ(Result.GetCharArray().Capacity(), C.Length + 1);
+  }
+}
+
+TEST(WideStringTest, FromFormatEmptyOrInvalidGivesEmptyString) {
+  const TCHAR* Formats[] = {u"", u"%s", u"%k", u"%n", nullptr};
+  for (const TCHAR* const& Format : Formats) {
+    SCOPED_TRACE(testing::Message() << "row " << (&Format - Formats));
+    FScopedPassRecorder Recorder;
+    const FWideString Result = FWideString::FromFormat(Format, u"");
+    EXPECT_EQ(PassLimits.size(), 1u);
+    EXPECT_EQ(Result.GetCharArray().Num(), 0);
+    EXPECT_EQ(Result.GetCharArray().Capacity(), 0);
   }
 }

@@ -1,0 +1,439 @@
+// The printf engine for 16-bit text. Integers, text and pointers are formatted here; the digits of
+// floating-point conversions come from the C library's snprintf and are widened.
+#include "strings/WideFormat.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "memory/Memory.h"
+
+namespace {
+constexpr int64 MaxLength = 0x7FFFFFFF;
+
+// Writes what fits, leaving room for the zero, and counts everything.
+struct FOutput {
+  TCHAR* Buffer;
+  int64 Capacity;
+  int64 Length = 0;
+
+  void Put(TCHAR Unit) {
+    if (Length < Capacity - 1) {
+      Buffer[Length] = Unit;
+    }
+    ++Length;
+  }
+
+  void Repeat(TCHAR Unit, int64 Count) {
+    if (Count <= 0) {
+      return;
+    }
+    const int64 Room = Capacity - 1 - Length;
+    const int64 Writable = Room < 0 ? 0 : (Room < Count ? Room : Count);
+    for (int64 Index = 0; Index < Writable; ++Index) {
+      Buffer[Length + Index] = Unit;
+    }
+    Length += Count;
+  }
+};
+
+enum class ELengthModifier { None, Char, Short, Long, LongLong, Size, Max, PtrDiff, LongDouble };
+
+struct FSpec {
+  bool bLeft = false;
+  bool bPlus = false;
+  bool bSpace = false;
+  bool bAlternate = false;
+  bool bZero = false;
+  int64 Width = 0;
+  int64 Precision = -1;  // -1: none
+  ELengthModifier Length = ELengthModifier::None;
+};
+
+// Reads a decimal count; false when it does not fit an int32.
+bool ParseCount(const TCHAR*& Cursor, int64& Value) {
+  Value = 0;
+  while (*Cursor >= u'0' && *Cursor <= u'9') {
+    Value = Value * 10 + (*Cursor++ - u'0');
+    if (Value > MaxLength) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Reads flags, width, precision and length modifier up to the conversion character.
+bool ParseSpec(const TCHAR*& Cursor, FSpec& Spec, va_list* Args) {
+  for (;; ++Cursor) {
+    if (*Cursor == u'-') {
+      Spec.bLeft = true;
+    } else if (*Cursor == u'+') {
+      Spec.bPlus = true;
+    } else if (*Cursor == u' ') {
+      Spec.bSpace = true;
+    } else if (*Cursor == u'#') {
+      Spec.bAlternate = true;
+    } else if (*Cursor == u'0') {
+      Spec.bZero = true;
+    } else {
+      break;
+    }
+  }
+  if (*Cursor == u'*') {
+    ++Cursor;
+    const int64 Width = va_arg(*Args, int);
+    Spec.bLeft = Spec.bLeft || Width < 0;
+    Spec.Width = Width < 0 ? -Width : Width;
+  } else if (!ParseCount(Cursor, Spec.Width)) {
+    return false;
+  }
+  if (*Cursor == u'.') {
+    ++Cursor;
+    if (*Cursor == u'*') {
+      ++Cursor;
+      const int64 Precision = va_arg(*Args, int);
+      Spec.Precision = Precision < 0 ? -1 : Precision;
+    } else if (!ParseCount(Cursor, Spec.Precision)) {
+      return false;
+    }
+  }
+  switch (*Cursor) {
+    case u'h':
+      ++Cursor;
+      Spec.Length = ELengthModifier::Short;
+      if (*Cursor == u'h') {
+        ++Cursor;
+        Spec.Length = ELengthModifier::Char;
+      }
+      break;
+    case u'l':
+      ++Cursor;
+      Spec.Length = ELengthModifier::Long;
+      if (*Cursor == u'l') {
+        ++Cursor;
+        Spec.Length = ELengthModifier::LongLong;
+      }
+      break;
+    case u'z':
+      ++Cursor;
+      Spec.Length = ELengthModifier::Size;
+      break;
+    case u'j':
+      ++Cursor;
+      Spec.Length = ELengthModifier::Max;
+      break;
+    case u't':
+      ++Cursor;
+      Spec.Length = ELengthModifier::PtrDiff;
+      break;
+    case u'L':
+      ++Cursor;
+      Spec.Length = ELengthModifier::LongDouble;
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+// Pads Count characters of Text to the width, as %s and %c do.
+void PutPadded(FOutput& Out, const FSpec& Spec, const TCHAR* Text, int64 Count) {
+  const int64 Pad = Spec.Width - Count;
+  if (!Spec.bLeft) {
+    Out.Repeat(u' ', Pad);
+  }
+  for (int64 Index = 0; Index < Count; ++Index) {
+    Out.Put(Text[Index]);
+  }
+  if (Spec.bLeft) {
+    Out.Repeat(u' ', Pad);
+  }
+}
+
+void PutInteger(FOutput& Out, const FSpec& Spec, TCHAR Conversion, uint64 Magnitude,
+                bool bNegative) {
+  const bool bSigned = Conversion == u'd' || Conversion == u'i';
+  const uint64 Base = Conversion == u'o' ? 8 : (Conversion == u'x' || Conversion == u'X' ? 16 : 10);
+  const char* Alphabet = Conversion == u'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+
+  char Reversed[24];
+  int64 DigitCount = 0;
+  if (Magnitude != 0 || Spec.Precision != 0) {
+    do {
+      Reversed[DigitCount++] = Alphabet[Magnitude % Base];
+      Magnitude /= Base;
+    } while (Magnitude != 0);
+  }
+  const bool bZeroValue = DigitCount == 0 || (DigitCount == 1 && Reversed[0] == '0');
+
+  int64 Zeros = Spec.Precision > DigitCount ? Spec.Precision - DigitCount : 0;
+  // The alternate octal form only guarantees that the first digit is a zero.
+  if (Conversion == u'o' && Spec.bAlternate && Zeros == 0 &&
+      (DigitCount == 0 || Reversed[DigitCount - 1] != '0')) {
+    Zeros = 1;
+  }
+
+  TCHAR Prefix[2];
+  int64 PrefixCount = 0;
+  if (bSigned && (bNegative || Spec.bPlus || Spec.bSpace)) {
+    Prefix[PrefixCount++] = bNegative ? u'-' : (Spec.bPlus ? u'+' : u' ');
+  }
+  if ((Conversion == u'x' || Conversion == u'X') && Spec.bAlternate && !bZeroValue) {
+    Prefix[PrefixCount++] = u'0';
+    Prefix[PrefixCount++] = Conversion;
+  }
+
+  int64 Pad = Spec.Width - (PrefixCount + Zeros + DigitCount);
+  if (Pad > 0 && Spec.bZero && !Spec.bLeft && Spec.Precision < 0) {
+    Zeros += Pad;
+    Pad = 0;
+  }
+  if (!Spec.bLeft) {
+    Out.Repeat(u' ', Pad);
+  }
+  for (int64 Index = 0; Index < PrefixCount; ++Index) {
+    Out.Put(Prefix[Index]);
+  }
+  Out.Repeat(u'0', Zeros);
+  for (int64 Index = DigitCount - 1; Index >= 0; --Index) {
+    Out.Put(static_cast<TCHAR>(Reversed[Index]));
+  }
+  if (Spec.bLeft) {
+    Out.Repeat(u' ', Pad);
+  }
+}
+
+bool PutSigned(FOutput& Out, const FSpec& Spec, TCHAR Conversion, va_list* Args) {
+  int64 Value = 0;
+  switch (Spec.Length) {
+    case ELengthModifier::None:
+      Value = va_arg(*Args, int);
+      break;
+    case ELengthModifier::Char:
+      Value = static_cast<signed char>(va_arg(*Args, int));
+      break;
+    case ELengthModifier::Short:
+      Value = static_cast<short>(va_arg(*Args, int));
+      break;
+    case ELengthModifier::Long:
+      Value = va_arg(*Args, long);
+      break;
+    case ELengthModifier::LongLong:
+      Value = va_arg(*Args, long long);
+      break;
+    case ELengthModifier::Size:
+    case ELengthModifier::PtrDiff:
+      Value = va_arg(*Args, std::ptrdiff_t);
+      break;
+    case ELengthModifier::Max:
+      Value = va_arg(*Args, std::intmax_t);
+      break;
+    case ELengthModifier::LongDouble:
+      return false;
+  }
+  // Negating in unsigned arithmetic keeps the most negative value exact.
+  const uint64 Magnitude = Value < 0 ? 0 - static_cast<uint64>(Value) : static_cast<uint64>(Value);
+  PutInteger(Out, Spec, Conversion, Magnitude, Value < 0);
+  return true;
+}
+
+bool PutUnsigned(FOutput& Out, const FSpec& Spec, TCHAR Conversion, va_list* Args) {
+  uint64 Value = 0;
+  switch (Spec.Length) {
+    case ELengthModifier::None:
+      Value = va_arg(*Args, unsigned int);
+      break;
+    case ELengthModifier::Char:
+      Value = static_cast<unsigned char>(va_arg(*Args, unsigned int));
+      break;
+    case ELengthModifier::Short:
+      Value = static_cast<unsigned short>(va_arg(*Args, unsigned int));
+      break;
+    case ELengthModifier::Long:
+      Value = va_arg(*Args, unsigned long);
+      break;
+    case ELengthModifier::LongLong:
+      Value = va_arg(*Args, unsigned long long);
+      break;
+    case ELengthModifier::Size:
+      Value = va_arg(*Args, std::size_t);
+      break;
+    case ELengthModifier::PtrDiff:
+      Value = static_cast<uint64>(va_arg(*Args, std::ptrdiff_t));
+      break;
+    case ELengthModifier::Max:
+      Value = va_arg(*Args, std::uintmax_t);
+      break;
+    case ELengthModifier::LongDouble:
+      return false;
+  }
+  PutInteger(Out, Spec, Conversion, Value, false);
+  return true;
+}
+
+bool PutFloat(FOutput& Out, const FSpec& Spec, TCHAR Conversion, va_list* Args) {
+  if (Spec.Length != ELengthModifier::None && Spec.Length != ELengthModifier::Long &&
+      Spec.Length != ELengthModifier::LongDouble) {
+    return false;
+  }
+  // Width and precision travel as * arguments; a negative precision counts as none.
+  char Format[16];
+  int32 Used = 0;
+  Format[Used++] = '%';
+  if (Spec.bLeft) {
+    Format[Used++] = '-';
+  }
+  if (Spec.bPlus) {
+    Format[Used++] = '+';
+  }
+  if (Spec.bSpace) {
+    Format[Used++] = ' ';
+  }
+  if (Spec.bAlternate) {
+    Format[Used++] = '#';
+  }
+  if (Spec.bZero) {
+    Format[Used++] = '0';
+  }
+  Format[Used++] = '*';
+  Format[Used++] = '.';
+  Format[Used++] = '*';
+  const bool bLongDouble = Spec.Length == ELengthModifier::LongDouble;
+  if (bLongDouble) {
+    Format[Used++] = 'L';
+  }
+  Format[Used++] = static_cast<char>(Conversion);
+  Format[Used] = 0;
+
+  const int Width = static_cast<int>(Spec.Width);
+  const int Precision = static_cast<int>(Spec.Precision);
+  long double LongValue = 0;
+  double Value = 0;
+  if (bLongDouble) {
+    LongValue = va_arg(*Args, long double);
+  } else {
+    Value = va_arg(*Args, double);
+  }
+  auto Print = [&](char* Target, size_t Size) {
+    return bLongDouble ? std::snprintf(Target, Size, Format, Width, Precision, LongValue)
+                       : std::snprintf(Target, Size, Format, Width, Precision, Value);
+  };
+
+  char Stack[512];
+  const int Needed = Print(Stack, sizeof(Stack));
+  if (Needed < 0) {
+    return false;
+  }
+  char* Narrow = Stack;
+  if (static_cast<size_t>(Needed) >= sizeof(Stack)) {
+    Narrow = static_cast<char*>(Allocate(static_cast<uint64>(Needed) + 1));
+    Print(Narrow, static_cast<size_t>(Needed) + 1);
+  }
+  for (int Index = 0; Index < Needed; ++Index) {
+    Out.Put(static_cast<TCHAR>(static_cast<unsigned char>(Narrow[Index])));
+  }
+  if (Narrow != Stack) {
+    Release(Narrow);
+  }
+  return true;
+}
+
+bool PutConversion(FOutput& Out, const FSpec& Spec, TCHAR Conversion, va_list* Args) {
+  switch (Conversion) {
+    case u'd':
+    case u'i':
+      return PutSigned(Out, Spec, Conversion, Args);
+    case u'u':
+    case u'x':
+    case u'X':
+    case u'o':
+      return PutUnsigned(Out, Spec, Conversion, Args);
+    case u'f':
+    case u'F':
+    case u'e':
+    case u'E':
+    case u'g':
+    case u'G':
+    case u'a':
+    case u'A':
+      return PutFloat(Out, Spec, Conversion, Args);
+    case u'c': {
+      if (Spec.Length != ELengthModifier::None && Spec.Length != ELengthModifier::Long) {
+        return false;
+      }
+      const TCHAR Unit = static_cast<TCHAR>(va_arg(*Args, int));
+      PutPadded(Out, Spec, &Unit, 1);
+      return true;
+    }
+    case u's': {
+      if (Spec.Length != ELengthModifier::None && Spec.Length != ELengthModifier::Long) {
+        return false;
+      }
+      const TCHAR* Text = va_arg(*Args, const TCHAR*);
+      if (Text == nullptr) {
+        Text = u"(null)";
+      }
+      // The precision bounds the read, so an unterminated array is fine with one.
+      int64 Count = 0;
+      while ((Spec.Precision < 0 || Count < Spec.Precision) && Text[Count] != 0) {
+        ++Count;
+      }
+      PutPadded(Out, Spec, Text, Count);
+      return true;
+    }
+    case u'p': {
+      if (Spec.Length != ELengthModifier::None) {
+        return false;
+      }
+      const void* Pointer = va_arg(*Args, const void*);
+      if (Pointer == nullptr) {
+        const TCHAR* Nil = u"(nil)";
+        PutPadded(Out, Spec, Nil, 5);
+        return true;
+      }
+      FSpec Hex = Spec;
+      Hex.bAlternate = true;
+      PutInteger(Out, Hex, u'x', reinterpret_cast<std::uintptr_t>(Pointer), false);
+      return true;
+    }
+    case u'%':
+      Out.Put(u'%');
+      return true;
+    default:
+      // Includes %n, which would write through an argument, and a format ending after '%'.
+      return false;
+  }
+}
+}  // namespace
+
+int32 FormatWide(TCHAR* Buffer, int32 Capacity, const TCHAR* Format, va_list Args) {
+  if (Format == nullptr || Capacity < 0 || (Buffer == nullptr && Capacity > 0)) {
+    return -1;
+  }
+  FOutput Out{Buffer, Capacity};
+  va_list Copy;
+  va_copy(Copy, Args);
+  bool bValid = true;
+  const TCHAR* Cursor = Format;
+  while (bValid && *Cursor != 0) {
+    if (*Cursor != u'%') {
+      Out.Put(*Cursor++);
+      continue;
+    }
+    ++Cursor;
+    FSpec Spec;
+    bValid = ParseSpec(Cursor, Spec, &Copy);
+    if (bValid) {
+      const TCHAR Conversion = *Cursor;
+      if (Conversion != 0) {
+        ++Cursor;
+      }
+      bValid = PutConversion(Out, Spec, Conversion, &Copy);
+    }
+  }
+  va_end(Copy);
+  if (Capacity > 0) {
+    Buffer[Out.Length < Capacity - 1 ? Out.Length : Capacity - 1] = 0;
+  }
+  return bValid && Out.Length <= MaxLength ? static_cast<int32>(Out.Length) : -1;
+}
