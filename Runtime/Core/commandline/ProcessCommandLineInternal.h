@@ -1,0 +1,9 @@
+// The platform's part of the process command line.
+#pragma once
+
+#include "containers/Array.h"
+#include "strings/WideString.h"
+
+// The process's arguments, the executable first, as the system reports them; empty when it
+// cannot tell. Text that is not valid UTF-8 is decoded with U+FFFD, never refused.
+TArray<FWideString> ReadProcessArguments();
