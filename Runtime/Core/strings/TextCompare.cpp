@@ -1,8 +1,14 @@
 #include "strings/TextCompare.h"
 
+#include "strings/WideString.h"
+
 namespace {
 int32 FoldAscii(uint32 Unit) {
   return static_cast<int32>(Unit >= u'A' && Unit <= u'Z' ? Unit + 32 : Unit);
+}
+
+TCHAR UpperAscii(TCHAR Unit) {
+  return Unit >= u'a' && Unit <= u'z' ? static_cast<TCHAR>(Unit - 32) : Unit;
 }
 }  // namespace
 
@@ -29,4 +35,18 @@ int32 CompareNoCaseN(const TCHAR* A, const TCHAR* B, uint64 Count) {
 
 int32 CompareNoCase(const TCHAR* A, const TCHAR* B) {
   return CompareNoCaseN(A, B, ~uint64(0));
+}
+
+const TCHAR* SearchTextNoCase(const TCHAR* Text, const TCHAR* Pattern) {
+  if (Text == nullptr || Pattern == nullptr) {
+    return nullptr;
+  }
+  const TCHAR First = UpperAscii(Pattern[0]);
+  const uint64 RestLength = static_cast<uint64>(TextLength(Pattern + (Pattern[0] != 0 ? 1 : 0)));
+  for (; *Text != 0; ++Text) {
+    if (UpperAscii(*Text) == First && CompareNoCaseN(Text + 1, Pattern + 1, RestLength) == 0) {
+      return Text;
+    }
+  }
+  return nullptr;
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstring>
+#include <utility>
 
 #include "WideFormatInternal.h"
 #include "containers/TextHash.h"
@@ -14,6 +15,32 @@ namespace {
 const TCHAR EmptyText[1] = {0};
 
 std::atomic<FFormatPassObserver> FormatPassObserver{nullptr};
+
+TCHAR UpperAscii(TCHAR Unit) {
+  return Unit >= u'a' && Unit <= u'z' ? static_cast<TCHAR>(Unit - 32) : Unit;
+}
+
+// First exact occurrence of Pattern in Text; Text itself for an empty pattern.
+const TCHAR* SearchTextExact(const TCHAR* Text, const TCHAR* Pattern) {
+  if (Pattern[0] == 0) {
+    return Text;
+  }
+  for (; *Text != 0; ++Text) {
+    int32 Index = 0;
+    while (Pattern[Index] != 0 && Text[Index] == Pattern[Index]) {
+      ++Index;
+    }
+    if (Pattern[Index] == 0) {
+      return Text;
+    }
+  }
+  return nullptr;
+}
+
+const TCHAR* SearchText(const TCHAR* Text, const TCHAR* Pattern, ESearchCase Case) {
+  return Case == ESearchCase::IgnoreCase ? SearchTextNoCase(Text, Pattern)
+                                         : SearchTextExact(Text, Pattern);
+}
 
 int32 FormatPass(TCHAR* Buffer, int32 Limit, const TCHAR* Format, va_list Args) {
   if (FFormatPassObserver Observer = FormatPassObserver.load(std::memory_order_relaxed)) {
@@ -93,6 +120,123 @@ void FWideString::AppendRange(const TCHAR* Text, int32 Count) {
   TCHAR* Destination = Chars.GetData() + (OldNum == 0 ? 0 : OldNum - 1);
   std::memcpy(Destination, Text, sizeof(TCHAR) * static_cast<uint64>(Count));
   Destination[Count] = 0;
+}
+
+int32 FWideString::Search(const TCHAR* Pattern, ESearchCase Case, ESearchDirection Direction,
+                          int32 Start) const {
+  if (Pattern == nullptr) {
+    return -1;
+  }
+  const int32 StringLength = Length();
+  const TCHAR* Units = Text();
+  if (Direction == ESearchDirection::FromStart) {
+    const int32 From = Start >= StringLength ? StringLength - 1 : Start;
+    const TCHAR* Found = SearchText(Units + (From < 0 ? 0 : From), Pattern, Case);
+    return Found != nullptr ? static_cast<int32>(Found - Units) : -1;
+  }
+  const int32 PatternLength = TextLength(Pattern);
+  const int32 End = Start == -1 || Start >= StringLength ? StringLength : Start;
+  const bool bIgnoreCase = Case == ESearchCase::IgnoreCase;
+  for (int32 Candidate = End - (PatternLength > 1 ? PatternLength : 1); Candidate >= 0;
+       --Candidate) {
+    int32 Index = 0;
+    while (Index < PatternLength &&
+           (bIgnoreCase ? UpperAscii(Units[Candidate + Index]) == UpperAscii(Pattern[Index])
+                        : Units[Candidate + Index] == Pattern[Index])) {
+      ++Index;
+    }
+    if (Index == PatternLength) {
+      return Candidate;
+    }
+  }
+  return -1;
+}
+
+bool FWideString::HasPrefix(const TCHAR* Prefix, ESearchCase Case) const {
+  if (Prefix == nullptr || Prefix[0] == 0) {
+    return false;
+  }
+  const int32 PrefixLength = TextLength(Prefix);
+  const TCHAR* Units = Text();
+  if (Case == ESearchCase::IgnoreCase) {
+    return CompareNoCaseN(Units, Prefix, static_cast<uint64>(PrefixLength)) == 0;
+  }
+  // The string's zero differs from every unit of the prefix, so a shorter string stops here.
+  for (int32 Index = 0; Index < PrefixLength; ++Index) {
+    if (Units[Index] != Prefix[Index]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+int32 FWideString::ReplaceAll(const TCHAR* From, const TCHAR* To, ESearchCase Case) {
+  if (Chars.Num() < 2 || From == nullptr || From[0] == 0 || To == nullptr) {
+    return 0;
+  }
+  const int32 FromLength = TextLength(From);
+  const int32 ToLength = TextLength(To);
+  if (Case == ESearchCase::Exact && FromLength == ToLength &&
+      std::memcmp(From, To, sizeof(TCHAR) * static_cast<uint64>(FromLength)) == 0) {
+    return 0;
+  }
+
+  int32 Count = 0;
+  if (FromLength == ToLength) {
+    TCHAR* Units = Chars.GetData();
+    const int32 StringLength = Length();
+    int32 Position = 0;
+    while (const TCHAR* Found = SearchText(Units + Position, From, Case)) {
+      const int32 Index = static_cast<int32>(Found - Units);
+      // memmove: the replacement may lie inside this very string.
+      std::memmove(Units + Index, To, sizeof(TCHAR) * static_cast<uint64>(ToLength));
+      ++Count;
+      Position = Index + FromLength;
+      if (Position >= StringLength) {
+        break;
+      }
+    }
+    return Count;
+  }
+
+  const TCHAR* Found = SearchText(Text(), From, Case);
+  if (Found == nullptr) {
+    return 0;
+  }
+  // The old storage stays alive until the end, so From and To may point into it.
+  const TArray<TCHAR> Old = std::move(Chars);
+  const TCHAR* Rest = Old.GetData();
+  const TCHAR* OldEnd = Old.GetData() + Old.Num() - 1;
+  while (Found != nullptr) {
+    AppendRange(Rest, static_cast<int32>(Found - Rest));
+    AppendRange(To, ToLength);
+    ++Count;
+    Rest = Found + FromLength;
+    Found = SearchText(Rest, From, Case);
+  }
+  AppendRange(Rest, static_cast<int32>(OldEnd - Rest));
+  return Count;
+}
+
+void FWideString::CutAtZero() {
+  const int32 OldNum = Chars.Num();
+  if (OldNum == 0) {
+    return;
+  }
+  const TCHAR* Units = Chars.GetData();
+  int32 ZeroIndex = 0;
+  while (ZeroIndex < OldNum && Units[ZeroIndex] != 0) {
+    ++ZeroIndex;
+  }
+  if (ZeroIndex == OldNum) {
+    // Every unit was overwritten: keep them all and terminate after them.
+    Chars.Add(0);
+    return;
+  }
+  const int32 NewNum = ZeroIndex == 0 ? 0 : ZeroIndex + 1;
+  if (NewNum != OldNum) {
+    Chars.SetNumUninitialized(NewNum);
+  }
 }
 
 FWideString& FWideString::operator+=(const TCHAR* Text) {

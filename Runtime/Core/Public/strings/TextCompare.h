@@ -1,4 +1,5 @@
-// Comparisons of zero-terminated wide text that ignore the case of the ASCII letters only.
+// Comparisons and search of zero-terminated wide text that ignore the case of the ASCII letters
+// only.
 #pragma once
 
 #include "CoreTypes.h"
@@ -10,3 +11,7 @@ int32 CompareNoCase(const TCHAR* A, const TCHAR* B);
 
 // As CompareNoCase over at most Count positions.
 int32 CompareNoCaseN(const TCHAR* A, const TCHAR* B, uint64 Count);
+
+// First position in Text where Pattern matches ignoring ASCII case; null when there is none, when
+// either text is null, or when Pattern is empty.
+const TCHAR* SearchTextNoCase(const TCHAR* Text, const TCHAR* Pattern);

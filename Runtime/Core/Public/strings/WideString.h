@@ -5,6 +5,11 @@
 #include "containers/Array.h"
 #include "containers/HashMap.h"
 
+// Whether a search compares code units exactly or ignores the case of the ASCII letters.
+enum class ESearchCase : uint8 { Exact = 0, IgnoreCase = 1 };
+
+enum class ESearchDirection : uint8 { FromStart = 0, FromEnd = 1 };
+
 // A TArray of TCHAR whose last element is a zero whenever it holds anything, so its length is
 // the element count minus one. An empty string allocates nothing and Text() is never null.
 // Characters are not validated: unpaired surrogates pass through.
@@ -43,6 +48,24 @@ class FWideString {
     AppendRange(Other.Text(), Other.Length());
     return *this;
   }
+
+  // Index of Pattern, or -1 (also for a null pattern). From the start the search begins at Start
+  // clamped into the string (0 for -1). From the end the match must lie entirely before Start
+  // (the whole string for -1 or a start at or past the end), and the last such match is found.
+  int32 Search(const TCHAR* Pattern, ESearchCase Case = ESearchCase::Exact,
+               ESearchDirection Direction = ESearchDirection::FromStart, int32 Start = -1) const;
+
+  // False for a null or empty prefix.
+  bool HasPrefix(const TCHAR* Prefix, ESearchCase Case = ESearchCase::Exact) const;
+
+  // Replaces every occurrence of From, left to right without overlaps, and returns how many were
+  // replaced. Same-length texts are replaced in place without reallocating; otherwise the string
+  // is rebuilt. Nothing happens for a null or empty From or a null To.
+  int32 ReplaceAll(const TCHAR* From, const TCHAR* To, ESearchCase Case = ESearchCase::Exact);
+
+  // Ends the string at its first zero after its characters were written through GetCharArray(),
+  // releasing storage that has become too loose. A zero is appended when none is there.
+  void CutAtZero();
 
   // Exact comparison by code units.
   friend bool operator==(const FWideString& A, const FWideString& B);
