@@ -1,3 +1,6 @@
-int main() {
-  return 0;
+// Quarnel's main function; everything it does lives in the tool library.
+#include "ToolEntry.h"
+
+int main(int ArgumentCount, char** Arguments) {
+  return RunToolEntry(ArgumentCount, Arguments);
 }

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "StorageFileTool.h"
+#include "ToolTestSupport.h"
+#include "commandline/CoreCommandLine.h"
+
+namespace {
+const std::string Refusal = "VH: file encryption is not implemented (Quillhold mode only)!\n";
+
+enum class EPrinted { Nothing, Usage, RefusalThenUsage };
+
+EPrinted Classify(const std::string& Output) {
+  if (Output.empty()) {
+    return EPrinted::Nothing;
+  }
+  const bool bUsage = Output.find("Usage:\n") != std::string::npos;
+  if (Output.rfind(Refusal, 0) == 0 && bUsage) {
+    return EPrinted::RefusalThenUsage;
+  }
+  return Output.rfind("Decrypt previously", 0) == 0 && bUsage ? EPrinted::Usage : EPrinted::Nothing;
+}
+}  // namespace
+
+TEST(StorageFileToolTest, ValidatesOptions) {
+  struct FCase {
+    std::initializer_list<const char16_t*> Arguments;
+    bool bValid;
+    bool bTitleMode;
+    bool bEncrypt;
+    EPrinted Printed;
+  };
+  using E = EPrinted;
+  const FCase Cases[] = {
+      {{}, false, false, false, E::Usage},
+      {{u"-input", u"i", u"-output", u"o", u"-key", u"k", u"-user", u"u"},
+       true,
+       false,
+       false,
+       E::Nothing},
+      {{u"-INPUT", u"i", u"-Output", u"o", u"-KEY", u"k", u"-User", u"u"},
+       true,
+       false,
+       false,
+       E::Nothing},
+      // Each required option missing, or given an empty value, in turn.
+      {{u"-output", u"o", u"-key", u"k", u"-user", u"u"}, false, false, false, E::Usage},
+      {{u"-input", u"i", u"-key", u"k", u"-user", u"u"}, false, false, false, E::Usage},
+      {{u"-input", u"i", u"-output", u"o", u"-user", u"u"}, false, false, false, E::Usage},
+      {{u"-input", u"i", u"-output", u"o", u"-key", u"k"}, false, false, false, E::Usage},
+      {{u"-input", u"", u"-output", u"o", u"-key", u"k", u"-user", u"u"},
+       false,
+       false,
+       false,
+       E::Usage},
+      {{u"-input", u"i", u"-output", u"o", u"-key", u"k", u"-user", u""},
+       false,
+       false,
+       false,
+       E::Usage},
+      // Title mode needs no user; only "title" (any ASCII case) selects it.
+      {{u"-input", u"i", u"-output", u"o", u"-key", u"k", u"-mode", u"TITLE"},
+       true,
+       true,
+       false,
+       E::Nothing},
+      {{u"-input", u"i", u"-output", u"o", u"-key", u"k", u"-mode", u"user"},
+       false,
+       false,
+       false,
+       E::Usage},
+      {{u"-input", u"i", u"-output", u"o", u"-key", u"k", u"-mode", u"x", u"-user", u"u"},
+       true,
+       false,
+       false,
+       E::Nothing},
+      {{u"-input", u"i", u"-output", u"o", u"-key", u"k", u"-mode", u"titles"},
+       false,
+       false,
+       false,
+       E::Usage},
+      {{u"-input", u"i", u"-output", u"o", u"-key", u"k", u"-mode", u"title", u"-user", u"u"},
+       true,
+       true,
+       false,
+       E::Nothing},
+      // Encryption: title mode only, counted by presence, a value ignored.
+      {{u"-input", u"i", u"-output", u"o", u"-key", u"k", u"-mode", u"title", u"-encrypt"},
+       true,
+       true,
+       true,
+       E::Nothing},
+      {{u"-input", u"i", u"-output", u"o", u"-key", u"k", u"-encrypt", u"no", u"-mode", u"title"},
+       true,
+       true,
+       true,
+       E::Nothing},
+      {{u"-input", u"i", u"-output", u"o", u"-key", u"k", u"-user", u"u", u"-encrypt"},
+       false,
+       false,
+       true,
+       E::RefusalThenUsage},
+      {{u"-encrypt"}, false, false, true, E::RefusalThenUsage},
+      {{u"-input", u"i", u"-output", u"o", u"-mode", u"title", u"-encrypt"},
+       false,
+       true,
+       true,
+       E::Usage},
+      // Help wins over a complete set, with or without a value.
+      {{u"-input", u"i", u"-output", u"o", u"-key", u"k", u"-user", u"u", u"-h"},
+       false,
+       false,
+       false,
+       E::Usage},
+      {{u"-input", u"i", u"-output", u"o", u"-key", u"k", u"-user", u"u", u"--HELP", u"me"},
+       false,
+       false,
+       false,
+       E::Usage},
+      // Unknown options are ignored.
+      {{u"-input", u"i", u"-output", u"o", u"-key", u"k", u"-user", u"u", u"x", u"y"},
+       true,
+       false,
+       false,
+       E::Nothing},
+  };
+  for (const FCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "row " << (&C - Cases));
+    FStorageFileTool Tool;
+    const std::string Output = ParseArguments(Tool, C.Arguments);
+    EXPECT_EQ(Tool.IsValid(), C.bValid);
+    EXPECT_EQ(Tool.IsTitleMode(), C.bTitleMode);
+    EXPECT_EQ(Tool.IsEncrypt(), C.bEncrypt);
+    EXPECT_EQ(Classify(Output), C.Printed) << Output;
+  }
+}
+
+TEST(StorageFileToolTest, ParseFillsFieldsAndStoresEmptyCommandLine) {
+  FStorageFileTool Tool;
+  ParseArguments(Tool, {u"-Key", u"abc", u"-input", u"in dir/\u00E9.bin", u"-output", u"out",
+                        u"-user", u"U1", u"-input", u"in2"});
+  EXPECT_EQ(Tool.GetInput(), FWideString(u"in2"));
+  EXPECT_EQ(Tool.GetOutput(), FWideString(u"out"));
+  EXPECT_EQ(Tool.GetKey(), FWideString(u"abc"));
+  EXPECT_EQ(Tool.GetUser(), FWideString(u"U1"));
+  ASSERT_TRUE(IsCommandLineSet());
+  EXPECT_EQ(FWideString(ReadCommandLine()), FWideString());
+}

@@ -1,0 +1,26 @@
+// Small helpers shared by the tool's unit tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "OptionMap.h"
+#include "StorageFileTool.h"
+
+inline TArray<FWideString> MakeArguments(std::initializer_list<const char16_t*> Texts) {
+  TArray<FWideString> Arguments;
+  for (const char16_t* Text : Texts) {
+    Arguments.Add(FWideString(Text));
+  }
+  return Arguments;
+}
+
+// Parses the arguments into Tool and returns what the parse printed.
+inline std::string ParseArguments(FStorageFileTool& Tool,
+                                  std::initializer_list<const char16_t*> Texts) {
+  testing::internal::CaptureStdout();
+  Tool.ParseOptions(BuildOptionMap(MakeArguments(Texts)));
+  return testing::internal::GetCapturedStdout();
+}

@@ -1,0 +1,71 @@
+// Reading and validating the options, and the usage text printed when they do not hold.
+#include "PrintMessage.h"
+#include "StorageFileTool.h"
+#include "commandline/CoreCommandLine.h"
+#include "strings/TextCompare.h"
+
+namespace {
+
+constexpr char UsageText[] =
+    "Decrypt previously downloaded Vornhold or Quillhold file/files and save it to local "
+    "file/files.\n"
+    "Or encrypt raw data and save it to local file in Quillhold format.\n"
+    "---------------------------------------------------------------------------------------------"
+    "------\n"
+    "Usage:\n"
+    " Vornhold:\n"
+    "  Quarnel -input encrypted_vh_data -output unencrypted_vh_data -key 123abcdef -user "
+    "123abcdef\n"
+    "  Quarnel -input folder_with_encrypted_vh_files -output folder_with_decrypted_vh_files -key "
+    "123abcdef -user 123abcdef\n"
+    "\n"
+    "  input - Path to file (or folder) to read encrypted data from.\n"
+    "  output - Path to file (or folder) to write unencrypted data to. \n"
+    "  key - Encryption key that was set by product devs. 64 hex chars.\n"
+    "  user - File owner's product user id (base64 string).\n"
+    "\n"
+    " Quillhold:\n"
+    "  Quarnel -input encrypted_qh_data -output unencrypted_qh_data -key 123abcdef -mode title \n"
+    "  Quarnel -input raw_qh_data_file -output encrypted_qh_data_file -key 123abcdef -encrypt "
+    "-mode title \n"
+    "\n"
+    "  input/output/key - same as for VH\n"
+    "  mode 'title' - when set it enables quillhold mode (VH mode 'user' is set by default)\n"
+    "  encrypt - when set it encrypts input file instead of decrypting it\n"
+    "---------------------------------------------------------------------------------------------"
+    "------\n";
+
+// The option's value, or the empty string when it is absent.
+FWideString FindValue(const FOptionMap& Options, const TCHAR* Name) {
+  const FWideString* Value = Options.Find(FWideString(Name));
+  return Value != nullptr ? *Value : FWideString();
+}
+
+}  // namespace
+
+void FStorageFileTool::ParseOptions(const FOptionMap& InOptions) {
+  Options = InOptions;
+  // Nothing else stores a command line, so every runtime component that reads the store finds
+  // its defaults.
+  StoreCommandLine(u"");
+
+  Input = FindValue(Options, u"-input");
+  Output = FindValue(Options, u"-output");
+  Key = FindValue(Options, u"-key");
+  User = FindValue(Options, u"-user");
+  bTitleMode = CompareNoCase(FindValue(Options, u"-mode").Text(), u"title") == 0;
+  bEncrypt = Options.Contains(FWideString(u"-encrypt"));
+  const bool bHelp =
+      Options.Contains(FWideString(u"--help")) || Options.Contains(FWideString(u"-h"));
+
+  bValid = !Input.IsEmpty() && !Output.IsEmpty() && !Key.IsEmpty() &&
+           (!User.IsEmpty() || bTitleMode) && !bHelp;
+
+  if (bEncrypt && !bTitleMode) {
+    bValid = false;
+    PrintMessage("VH: file encryption is not implemented (Quillhold mode only)!\n");
+  }
+  if (!bValid) {
+    PrintMessage("%s", UsageText);
+  }
+}

@@ -1,0 +1,50 @@
+// The tool object: the options of one run and what the tool does with them.
+#pragma once
+
+#include "CoreTypes.h"
+#include "OptionMap.h"
+#include "containers/Array.h"
+#include "strings/WideString.h"
+
+class FStorageFileTool {
+ public:
+  // The process's one tool object, made on first use and destroyed at exit.
+  static FStorageFileTool& Get();
+
+  FStorageFileTool() = default;
+  FStorageFileTool(const FStorageFileTool&) = delete;
+  FStorageFileTool& operator=(const FStorageFileTool&) = delete;
+
+  // Keeps a copy of the options, stores the empty text as the runtime's command line, fills the
+  // fields below and decides IsValid. Prints the usage text when the options are not valid,
+  // preceded by a refusal when encryption is asked for outside title mode.
+  void ParseOptions(const FOptionMap& Options);
+
+  // Does the run for valid options and returns the number of files processed successfully;
+  // 0 for invalid options or a key of the wrong size.
+  uint32 RunTool();
+
+  // The key text decoded into the 32 key bytes, which is all that title mode needs. A text that
+  // does not decode into exactly 32 bytes prints a message and gives no bytes.
+  TArray<uint8> DecodeKey() const;
+  // The decoded key mixed with the user id, so that each user's files have a key of their own.
+  TArray<uint8> PrepareVornholdKey() const;
+
+  bool IsValid() const { return bValid; }
+  bool IsEncrypt() const { return bEncrypt; }
+  bool IsTitleMode() const { return bTitleMode; }
+  const FWideString& GetInput() const { return Input; }
+  const FWideString& GetOutput() const { return Output; }
+  const FWideString& GetKey() const { return Key; }
+  const FWideString& GetUser() const { return User; }
+
+ private:
+  FOptionMap Options;
+  bool bValid = false;
+  FWideString Input;
+  FWideString Output;
+  FWideString Key;
+  FWideString User;
+  bool bEncrypt = false;
+  bool bTitleMode = false;
+};

@@ -1,0 +1,7 @@
+// The process entry of Quarnel, kept in the library so that tests drive the same code.
+#pragma once
+
+// Reads the options from the UTF-8 arguments (bad sequences become U+FFFD), runs the tool and
+// prints "Files Processed: <count>" when the options were valid. Returns 0 in every case: the
+// outcome is told only by what is printed.
+int RunToolEntry(int ArgumentCount, const char* const* Arguments);

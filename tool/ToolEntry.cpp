@@ -1,0 +1,28 @@
+// The process entry: arguments to options, options to a run, and the closing count.
+#include "ToolEntry.h"
+
+#include <cstring>
+
+#include "OptionMap.h"
+#include "PrintMessage.h"
+#include "StorageFileTool.h"
+#include "strings/Utf8Conversion.h"
+
+int RunToolEntry(int ArgumentCount, const char* const* Arguments) {
+  TArray<FWideString> OptionArguments;
+  for (int Index = 1; Index < ArgumentCount; ++Index) {
+    const char* Argument = Arguments[Index] != nullptr ? Arguments[Index] : "";
+    const size_t Length = std::strlen(Argument);
+    // The system caps an argument far below this; the cap only keeps the count in range.
+    const int32 Count = Length < 0x7FFFFFFF ? static_cast<int32>(Length) : 0x7FFFFFFF;
+    OptionArguments.Add(DecodeUtf8(Argument, Count));
+  }
+  const FOptionMap Options = BuildOptionMap(OptionArguments);
+
+  FStorageFileTool& Tool = FStorageFileTool::Get();
+  Tool.ParseOptions(Options);
+  if (Tool.IsValid()) {
+    PrintMessage("Files Processed: %u\n", static_cast<unsigned>(Tool.RunTool()));
+  }
+  return 0;
+}
