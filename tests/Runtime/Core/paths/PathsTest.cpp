@@ -1,0 +1,180 @@
+#include "paths/Paths.h"
+
+#include <gtest/gtest.h>
+
+#include "Utf8Text.h"
+
+TEST(PathsTest, IsAbsolutePath) {
+  struct FCase {
+    const TCHAR* Path;
+    bool bAbsolute;
+  };
+  const FCase Cases[] = {
+      {u"", false},     {u"/", true},          {u"/a/b", true},   {u"C:/x", true},
+      {u"c:", true},    {u"\\\\srv\\s", true}, {u"\\foo", false}, {u"a.bin", false},
+      {u"1:/x", false}, {u"C", false},         {nullptr, false},  {u"./a", false},
+  };
+  for (const FCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "row " << (&C - Cases));
+    EXPECT_EQ(IsAbsolutePath(C.Path), C.bAbsolute);
+  }
+}
+
+TEST(PathsTest, MakeFullPath) {
+  struct FCase {
+    const TCHAR* Path;
+    const TCHAR* Base;
+    const char* Expected;
+  };
+  const FCase Cases[] = {
+      {u"a.bin", u"/base/", "/base/a.bin"},
+      {u"", u"/base/", "/base/"},
+      {u"\\foo", u"/base/", "/base//foo"},
+      {u"/abs/x", u"/base/", "/abs/x"},
+      {u"sub\\x", u"/base/", "/base/sub/x"},
+      {u"../up", u"/base/bin/", "/base/up"},
+      {u"C:\\a\\b\\..\\c", u"/base/", "C:/a/c"},
+      {u"", u"", "/"},
+      {u"a", u"/x//", "/x//a"},
+  };
+  for (const FCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "row " << (&C - Cases));
+    EXPECT_EQ(Utf8Text(MakeFullPath(C.Path, C.Base)), C.Expected);
+  }
+}
+
+TEST(PathsTest, CollapseDotSegments) {
+  struct FCase {
+    const TCHAR* Path;
+    const char* Expected;
+    bool bResult;
+  };
+  const FCase Cases[] = {
+      {u"C:/a/b/../c", "C:/a/c", true},
+      {u"C:/a/b/./../c", "C:/a/c", true},
+      {u"C:/a/./c", "C:/a/c", true},
+      {u"C:/..", "C:/..", false},
+      {u"a/../b", "/b", true},
+      {u"a./b", "ab", true},
+      {u"/a/b/..", "/a", true},
+      {u"/a/..b/c", "/a/..b/c", true},
+      {u"../x", "../x", false},
+      {u"/../x", "/../x", false},
+      // Work done before the refusal is kept.
+      {u"x/../../y", "/../y", false},
+      {u"/a/b/c/../../d", "/a/d", true},
+      {u"", "", true},
+  };
+  for (const FCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "row " << (&C - Cases));
+    FWideString Path(C.Path);
+    EXPECT_EQ(CollapseDotSegments(Path), C.bResult);
+    EXPECT_EQ(Utf8Text(Path), C.Expected);
+  }
+}
+
+TEST(PathsTest, SeparatorRules) {
+  struct FCase {
+    void (*Rule)(FWideString&);
+    const TCHAR* Path;
+    const char* Expected;
+  };
+  const FCase Cases[] = {
+      {NormalizeFolderPath, u"out/", "out"},        {NormalizeFolderPath, u"out\\", "out"},
+      {NormalizeFolderPath, u"C:/", "C:/"},         {NormalizeFolderPath, u"//", "//"},
+      {NormalizeFolderPath, u"a//", "a//"},         {NormalizeFolderPath, u"/", "/"},
+      {NormalizeFolderPath, u"out", "out"},         {UseForwardSlashes, u"a\\b\\\\c", "a/b//c"},
+      {SquashSlashRuns, u"//a///b/c//", "/a/b/c/"}, {SquashSlashRuns, u"a/b", "a/b"},
+  };
+  for (const FCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "row " << (&C - Cases));
+    FWideString Path(C.Path);
+    C.Rule(Path);
+    EXPECT_EQ(Utf8Text(Path), C.Expected);
+  }
+}
+
+TEST(PathsTest, JoinPath) {
+  struct FCase {
+    const TCHAR* Path;
+    const TCHAR* Text;
+    const char* Expected;
+  };
+  const FCase Cases[] = {
+      {u"dir", u"a.bin", "dir/a.bin"},
+      {u"dir\\", u"a.bin", "dir\\a.bin"},
+      {u"", u"a.bin", "a.bin"},
+      {u"dir/", u"a.bin", "dir/a.bin"},
+      {u"dir", u"/a", "dir/a"},
+      {u"dir", u"\\a", "dir/\\a"},
+      {u"dir", u"", "dir/"},
+      {u"dir/", u"", "dir/"},
+      {u"", u"", ""},
+  };
+  for (const FCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "row " << (&C - Cases));
+    FWideString Path(C.Path);
+    JoinPath(Path, C.Text);
+    EXPECT_EQ(Utf8Text(Path), C.Expected);
+  }
+  EXPECT_EQ(Utf8Text(JoinPaths(FWideString(u"out"), u"sub/", FWideString(u"a.bin"))),
+            "out/sub/a.bin");
+}
+
+TEST(PathsTest, FolderPartAndNamePart) {
+  struct FCase {
+    const TCHAR* Path;
+    const char* Folder;
+    const char* Name;
+  };
+  const FCase Cases[] = {
+      {u"a/b/c.bin", "a/b", "c.bin"}, {u"a\\b", "a", "b"}, {u"c.bin", "", "c.bin"},
+      {u"dir/", "dir", ""},           {u"", "", ""},       {u"/x", "", "x"},
+  };
+  for (const FCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "row " << (&C - Cases));
+    EXPECT_EQ(Utf8Text(FolderPart(C.Path)), C.Folder);
+    EXPECT_EQ(Utf8Text(NamePart(C.Path)), C.Name);
+  }
+}
+
+TEST(PathsTest, MakeRelativePath) {
+  struct FCase {
+    const TCHAR* Path;
+    const TCHAR* RelativeTo;
+    const char* Expected;
+    bool bResult;
+  };
+  const FCase Cases[] = {
+      {u"C:/in/sub/a.bin", u"C:/in/", "sub/a.bin", true},
+      {u"C:/in/sub/a.bin", u"C:/in", "in/sub/a.bin", true},
+      {u"C:/in/sub/a.bin", u"C:/in/x/", "../sub/a.bin", true},
+      {u"C:/x", u"D:/y", "C:/x", false},
+      {u"c:/In/a", u"C:/in/", "a", true},
+      {u"/data/in/a.bin", u"/data/in/", "a.bin", true},
+      {u"/data//in/a.bin", u"/data/in\\", "a.bin", true},
+      {u"/data/in", u"/data/in/", "", true},
+  };
+  for (const FCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "row " << (&C - Cases));
+    FWideString Path(C.Path);
+    EXPECT_EQ(MakeRelativePath(Path, C.RelativeTo), C.bResult);
+    EXPECT_EQ(Utf8Text(Path), C.Expected);
+  }
+}
+
+TEST(PathsTest, ArePathsEqual) {
+  struct FCase {
+    const TCHAR* A;
+    const TCHAR* B;
+    bool bEqual;
+  };
+  const FCase Cases[] = {
+      {u"/a/b", u"/A/B", true},      {u"/a//b", u"/a/b", true},           {u"/a\\b", u"/a/b", true},
+      {u"/a/x/../b", u"/a/b", true}, {u"/a/\u00e9", u"/a/\u00c9", false}, {u"/a/b", u"/a/c", false},
+  };
+  for (const FCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "row " << (&C - Cases));
+    EXPECT_EQ(ArePathsEqual(C.A, C.B), C.bEqual);
+  }
+}
