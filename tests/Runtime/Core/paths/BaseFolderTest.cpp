@@ -2,34 +2,27 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "ProcessRunner.h"
 #include "TempFolder.h"
 
 namespace {
 
 // Runs Program in Folder with Arguments and returns its output lines.
 std::vector<std::string> RunIn(const std::filesystem::path& Folder,
-                               const std::filesystem::path& Program, const std::string& Arguments) {
-  const std::string Command =
-      "cd '" + Folder.string() + "' && '" + Program.string() + "' " + Arguments;
+                               const std::filesystem::path& Program,
+                               const std::vector<std::string>& Arguments) {
+  const FProcessResult Result = RunProcess(Program, Arguments, Folder);
+  EXPECT_EQ(Result.ExitCode, 0);
   std::vector<std::string> Lines;
-  FILE* Pipe = popen(Command.c_str(), "r");
-  if (Pipe == nullptr) {
-    return Lines;
+  std::istringstream Stream(Result.StandardOutput);
+  for (std::string Line; std::getline(Stream, Line);) {
+    Lines.push_back(Line);
   }
-  char Line[4096];
-  while (std::fgets(Line, sizeof(Line), Pipe) != nullptr) {
-    std::string Text(Line);
-    if (!Text.empty() && Text.back() == '\n') {
-      Text.pop_back();
-    }
-    Lines.push_back(Text);
-  }
-  EXPECT_EQ(pclose(Pipe), 0);
   return Lines;
 }
 
@@ -46,22 +39,22 @@ TEST(BaseFolderTest, ThreeSources) {
   std::filesystem::copy_file(QUARNEL_BASE_FOLDER_PROBE, Probe);
 
   struct FCase {
-    const char* Arguments;
+    std::vector<std::string> Arguments;
     std::string Base;
     std::string FullPath;
   };
   const std::string Bin = (Root / "bin").string() + "/";
   const std::string Work = (Root / "work").string() + "/";
   const FCase Cases[] = {
-      {"", Bin, Bin + "a.bin"},
-      {"-BaseFromWorkingDir", Work, Work + "a.bin"},
-      {"-x -basefromworkingdirX", Work, Work + "a.bin"},
-      {"-basedir=/r/a/b/c/", "/r/a/b/c//", "/r/a/b/c//a.bin"},
-      {"-basedir=/r/a,b", "/r/a/", "/r/a/a.bin"},
-      {"-basedir=/r/x -BaseFromWorkingDir", "/r/x/", "/r/x/a.bin"},
+      {{}, Bin, Bin + "a.bin"},
+      {{"-BaseFromWorkingDir"}, Work, Work + "a.bin"},
+      {{"-x", "-basefromworkingdirX"}, Work, Work + "a.bin"},
+      {{"-basedir=/r/a/b/c/"}, "/r/a/b/c//", "/r/a/b/c//a.bin"},
+      {{"-basedir=/r/a,b"}, "/r/a/", "/r/a/a.bin"},
+      {{"-basedir=/r/x", "-BaseFromWorkingDir"}, "/r/x/", "/r/x/a.bin"},
   };
   for (const FCase& C : Cases) {
-    SCOPED_TRACE(C.Arguments);
+    SCOPED_TRACE(testing::Message() << "row " << (&C - Cases));
     const std::vector<std::string> Lines = RunIn(Root / "work", Probe, C.Arguments);
     ASSERT_EQ(Lines.size(), 3u);
     EXPECT_EQ(Lines[0], C.Base);
@@ -69,6 +62,6 @@ TEST(BaseFolderTest, ThreeSources) {
   }
 
   // The root folder goes three levels up; the doubled '/' of a -basedir= value costs one of them.
-  EXPECT_EQ(RunIn(Root / "work", Probe, "-basedir=/r/a/b/c/d/e").at(1), "/r/a/b/");
-  EXPECT_EQ(RunIn(Root / "work", Probe, "-basedir=/r/a/b/c/d/e/").at(1), "/r/a/b/c/");
+  EXPECT_EQ(RunIn(Root / "work", Probe, {"-basedir=/r/a/b/c/d/e"}).at(1), "/r/a/b/");
+  EXPECT_EQ(RunIn(Root / "work", Probe, {"-basedir=/r/a/b/c/d/e/"}).at(1), "/r/a/b/c/");
 }
