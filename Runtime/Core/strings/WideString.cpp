@@ -16,10 +16,6 @@ const TCHAR EmptyText[1] = {0};
 
 std::atomic<FFormatPassObserver> FormatPassObserver{nullptr};
 
-TCHAR UpperAscii(TCHAR Unit) {
-  return Unit >= u'a' && Unit <= u'z' ? static_cast<TCHAR>(Unit - 32) : Unit;
-}
-
 // First exact occurrence of Pattern in Text; Text itself for an empty pattern.
 const TCHAR* SearchTextExact(const TCHAR* Text, const TCHAR* Pattern) {
   if (Pattern[0] == 0) {
@@ -136,16 +132,15 @@ int32 FWideString::Search(const TCHAR* Pattern, ESearchCase Case, ESearchDirecti
   }
   const int32 PatternLength = TextLength(Pattern);
   const int32 End = Start == -1 || Start >= StringLength ? StringLength : Start;
-  const bool bIgnoreCase = Case == ESearchCase::IgnoreCase;
+  // Candidates end at or before End, inside the string, so the comparisons never meet its zero.
+  const uint64 Count = static_cast<uint64>(PatternLength);
   for (int32 Candidate = End - (PatternLength > 1 ? PatternLength : 1); Candidate >= 0;
        --Candidate) {
-    int32 Index = 0;
-    while (Index < PatternLength &&
-           (bIgnoreCase ? UpperAscii(Units[Candidate + Index]) == UpperAscii(Pattern[Index])
-                        : Units[Candidate + Index] == Pattern[Index])) {
-      ++Index;
-    }
-    if (Index == PatternLength) {
+    const TCHAR* At = Units + Candidate;
+    const bool bMatch = Case == ESearchCase::IgnoreCase
+                            ? CompareNoCaseN(At, Pattern, Count) == 0
+                            : std::memcmp(At, Pattern, sizeof(TCHAR) * Count) == 0;
+    if (bMatch) {
       return Candidate;
     }
   }

@@ -57,6 +57,28 @@ TEST(WideStringTest, CompareNoCase) {
   }
 }
 
+TEST(WideStringTest, CompareNoCaseN) {
+  struct FCase {
+    const TCHAR* A;
+    const TCHAR* B;
+    uint64 Count;
+    int Sign;
+  };
+  const FCase Cases[] = {
+      {u"-inputX", u"-INPUTy", 6, 0},
+      {u"-inputX", u"-INPUTy", 7, -1},
+      {u"ab", u"ab", 100, 0},
+      {u"a", u"ab", 5, -1},
+      {u"x", u"y", 0, 0},
+      {u"\u00e9a", u"\u00c9a", 2, 1},
+  };
+  for (const FCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "row " << (&C - Cases));
+    const int32 Result = CompareNoCaseN(C.A, C.B, C.Count);
+    EXPECT_EQ((Result > 0) - (Result < 0), C.Sign);
+  }
+}
+
 TEST(WideStringTest, FromFormatDoublesHeapBufferUntilItFits) {
   struct FCase {
     int32 Length;
