@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
 #include <thread>
 
+#include "ProcessRunner.h"
+#include "TempFolder.h"
 #include "commandline/CommandLineParse.h"
 
 TEST(ProcessCommandLineTest, JoinQuotesArgumentsHoldingWhiteSpace) {
@@ -53,4 +56,24 @@ TEST(ProcessCommandLineTest, OwnCommandLineIsBuiltOnce) {
   const FWideString Text(Line);
   ASSERT_FALSE(Text.IsEmpty());
   EXPECT_NE(Text[0], u' ');
+}
+
+// Arguments as the system hands them over: bytes that are not UTF-8 become U+FFFD, an empty
+// argument stays, and white space brings quotes.
+TEST(ProcessCommandLineTest, ReadsTheSystemsArguments) {
+  const std::string Probe = QUARNEL_PROCESS_COMMAND_LINE_PROBE;
+  FTempFolder Folder;
+  const FProcessResult Result = RunProcess(Probe,
+                                           {"-basedir=/my data",
+                                            "a\xff"
+                                            "b",
+                                            "", "\xc3\xa9t\xc3", "two words"},
+                                           Folder.Path());
+  ASSERT_EQ(Result.ExitCode, 0);
+  const std::string ProgramText =
+      Probe.find(' ') == std::string::npos ? Probe : "\"" + Probe + "\"";
+  EXPECT_EQ(Result.StandardOutput, ProgramText +
+                                       " -basedir=\"/my data\" a\xEF\xBF\xBD"
+                                       "b  "
+                                       "\xC3\xA9t\xEF\xBF\xBD \"two words\"");
 }
