@@ -2,6 +2,7 @@
 // row of the table.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,9 @@ const FCase Cases[] = {
       "\xed\xa0\x80"},
      NoFiles},
 };
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const FCase& Case, std::ostream* Stream) { *Stream << Case.Name; }
 
 class QuarnelCommandLineTest : public testing::TestWithParam<FCase> {};
 
