@@ -9,7 +9,7 @@
 // Formats into Buffer like vsnprintf: at most Capacity - 1 characters and a zero when Capacity
 // is above 0 (Buffer may be null when Capacity is 0). Returns the length the whole output needs,
 // so a result of Capacity or more means it was cut; -1 for an invalid format or an output longer
-// than the largest int32. Args is consumed; pass a va_copy to format again.
+// than the largest int32. Args is read through a copy, so the caller may pass it again.
 //
 // Conversions: %s (const TCHAR*, "(null)" for null; %ls alike), %c (a TCHAR passed as int; %lc
 // alike), %d %i %u %x %X %o with hh h l ll z j t, %f %F %e %E %g %G %a %A (double, or long double
