@@ -39,7 +39,7 @@ struct FOutput {
 
 enum class ELengthModifier { None, Char, Short, Long, LongLong, Size, Max, PtrDiff, LongDouble };
 
-struct FSpec {
+struct FDirective {
   bool bLeft = false;
   bool bPlus = false;
   bool bSpace = false;
@@ -63,18 +63,18 @@ bool ParseCount(const TCHAR*& Cursor, int64& Value) {
 }
 
 // Reads flags, width, precision and length modifier up to the conversion character.
-bool ParseSpec(const TCHAR*& Cursor, FSpec& Spec, va_list* Args) {
+bool ParseDirective(const TCHAR*& Cursor, FDirective& Directive, va_list* Args) {
   for (;; ++Cursor) {
     if (*Cursor == u'-') {
-      Spec.bLeft = true;
+      Directive.bLeft = true;
     } else if (*Cursor == u'+') {
-      Spec.bPlus = true;
+      Directive.bPlus = true;
     } else if (*Cursor == u' ') {
-      Spec.bSpace = true;
+      Directive.bSpace = true;
     } else if (*Cursor == u'#') {
-      Spec.bAlternate = true;
+      Directive.bAlternate = true;
     } else if (*Cursor == u'0') {
-      Spec.bZero = true;
+      Directive.bZero = true;
     } else {
       break;
     }
@@ -82,9 +82,9 @@ bool ParseSpec(const TCHAR*& Cursor, FSpec& Spec, va_list* Args) {
   if (*Cursor == u'*') {
     ++Cursor;
     const int64 Width = va_arg(*Args, int);
-    Spec.bLeft = Spec.bLeft || Width < 0;
-    Spec.Width = Width < 0 ? -Width : Width;
-  } else if (!ParseCount(Cursor, Spec.Width)) {
+    Directive.bLeft = Directive.bLeft || Width < 0;
+    Directive.Width = Width < 0 ? -Width : Width;
+  } else if (!ParseCount(Cursor, Directive.Width)) {
     return false;
   }
   if (*Cursor == u'.') {
@@ -92,43 +92,43 @@ bool ParseSpec(const TCHAR*& Cursor, FSpec& Spec, va_list* Args) {
     if (*Cursor == u'*') {
       ++Cursor;
       const int64 Precision = va_arg(*Args, int);
-      Spec.Precision = Precision < 0 ? -1 : Precision;
-    } else if (!ParseCount(Cursor, Spec.Precision)) {
+      Directive.Precision = Precision < 0 ? -1 : Precision;
+    } else if (!ParseCount(Cursor, Directive.Precision)) {
       return false;
     }
   }
   switch (*Cursor) {
     case u'h':
       ++Cursor;
-      Spec.Length = ELengthModifier::Short;
+      Directive.Length = ELengthModifier::Short;
       if (*Cursor == u'h') {
         ++Cursor;
-        Spec.Length = ELengthModifier::Char;
+        Directive.Length = ELengthModifier::Char;
       }
       break;
     case u'l':
       ++Cursor;
-      Spec.Length = ELengthModifier::Long;
+      Directive.Length = ELengthModifier::Long;
       if (*Cursor == u'l') {
         ++Cursor;
-        Spec.Length = ELengthModifier::LongLong;
+        Directive.Length = ELengthModifier::LongLong;
       }
       break;
     case u'z':
       ++Cursor;
-      Spec.Length = ELengthModifier::Size;
+      Directive.Length = ELengthModifier::Size;
       break;
     case u'j':
       ++Cursor;
-      Spec.Length = ELengthModifier::Max;
+      Directive.Length = ELengthModifier::Max;
       break;
     case u't':
       ++Cursor;
-      Spec.Length = ELengthModifier::PtrDiff;
+      Directive.Length = ELengthModifier::PtrDiff;
       break;
     case u'L':
       ++Cursor;
-      Spec.Length = ELengthModifier::LongDouble;
+      Directive.Length = ELengthModifier::LongDouble;
       break;
     default:
       break;
@@ -137,20 +137,20 @@ bool ParseSpec(const TCHAR*& Cursor, FSpec& Spec, va_list* Args) {
 }
 
 // Pads Count characters of Text to the width, as %s and %c do.
-void PutPadded(FOutput& Out, const FSpec& Spec, const TCHAR* Text, int64 Count) {
-  const int64 Pad = Spec.Width - Count;
-  if (!Spec.bLeft) {
+void PutPadded(FOutput& Out, const FDirective& Directive, const TCHAR* Text, int64 Count) {
+  const int64 Pad = Directive.Width - Count;
+  if (!Directive.bLeft) {
     Out.Repeat(u' ', Pad);
   }
   for (int64 Index = 0; Index < Count; ++Index) {
     Out.Put(Text[Index]);
   }
-  if (Spec.bLeft) {
+  if (Directive.bLeft) {
     Out.Repeat(u' ', Pad);
   }
 }
 
-void PutInteger(FOutput& Out, const FSpec& Spec, TCHAR Conversion, uint64 Magnitude,
+void PutInteger(FOutput& Out, const FDirective& Directive, TCHAR Conversion, uint64 Magnitude,
                 bool bNegative) {
   const bool bSigned = Conversion == u'd' || Conversion == u'i';
   const uint64 Base = Conversion == u'o' ? 8 : (Conversion == u'x' || Conversion == u'X' ? 16 : 10);
@@ -158,7 +158,7 @@ void PutInteger(FOutput& Out, const FSpec& Spec, TCHAR Conversion, uint64 Magnit
 
   char Reversed[24];
   int64 DigitCount = 0;
-  if (Magnitude != 0 || Spec.Precision != 0) {
+  if (Magnitude != 0 || Directive.Precision != 0) {
     do {
       Reversed[DigitCount++] = Alphabet[Magnitude % Base];
       Magnitude /= Base;
@@ -166,29 +166,29 @@ void PutInteger(FOutput& Out, const FSpec& Spec, TCHAR Conversion, uint64 Magnit
   }
   const bool bZeroValue = DigitCount == 0 || (DigitCount == 1 && Reversed[0] == '0');
 
-  int64 Zeros = Spec.Precision > DigitCount ? Spec.Precision - DigitCount : 0;
+  int64 Zeros = Directive.Precision > DigitCount ? Directive.Precision - DigitCount : 0;
   // The alternate octal form only guarantees that the first digit is a zero.
-  if (Conversion == u'o' && Spec.bAlternate && Zeros == 0 &&
+  if (Conversion == u'o' && Directive.bAlternate && Zeros == 0 &&
       (DigitCount == 0 || Reversed[DigitCount - 1] != '0')) {
     Zeros = 1;
   }
 
   TCHAR Prefix[2];
   int64 PrefixCount = 0;
-  if (bSigned && (bNegative || Spec.bPlus || Spec.bSpace)) {
-    Prefix[PrefixCount++] = bNegative ? u'-' : (Spec.bPlus ? u'+' : u' ');
+  if (bSigned && (bNegative || Directive.bPlus || Directive.bSpace)) {
+    Prefix[PrefixCount++] = bNegative ? u'-' : (Directive.bPlus ? u'+' : u' ');
   }
-  if ((Conversion == u'x' || Conversion == u'X') && Spec.bAlternate && !bZeroValue) {
+  if ((Conversion == u'x' || Conversion == u'X') && Directive.bAlternate && !bZeroValue) {
     Prefix[PrefixCount++] = u'0';
     Prefix[PrefixCount++] = Conversion;
   }
 
-  int64 Pad = Spec.Width - (PrefixCount + Zeros + DigitCount);
-  if (Pad > 0 && Spec.bZero && !Spec.bLeft && Spec.Precision < 0) {
+  int64 Pad = Directive.Width - (PrefixCount + Zeros + DigitCount);
+  if (Pad > 0 && Directive.bZero && !Directive.bLeft && Directive.Precision < 0) {
     Zeros += Pad;
     Pad = 0;
   }
-  if (!Spec.bLeft) {
+  if (!Directive.bLeft) {
     Out.Repeat(u' ', Pad);
   }
   for (int64 Index = 0; Index < PrefixCount; ++Index) {
@@ -198,14 +198,14 @@ void PutInteger(FOutput& Out, const FSpec& Spec, TCHAR Conversion, uint64 Magnit
   for (int64 Index = DigitCount - 1; Index >= 0; --Index) {
     Out.Put(static_cast<TCHAR>(Reversed[Index]));
   }
-  if (Spec.bLeft) {
+  if (Directive.bLeft) {
     Out.Repeat(u' ', Pad);
   }
 }
 
-bool PutSigned(FOutput& Out, const FSpec& Spec, TCHAR Conversion, va_list* Args) {
+bool PutSigned(FOutput& Out, const FDirective& Directive, TCHAR Conversion, va_list* Args) {
   int64 Value = 0;
-  switch (Spec.Length) {
+  switch (Directive.Length) {
     case ELengthModifier::None:
       Value = va_arg(*Args, int);
       break;
@@ -233,13 +233,13 @@ bool PutSigned(FOutput& Out, const FSpec& Spec, TCHAR Conversion, va_list* Args)
   }
   // Negating in unsigned arithmetic keeps the most negative value exact.
   const uint64 Magnitude = Value < 0 ? 0 - static_cast<uint64>(Value) : static_cast<uint64>(Value);
-  PutInteger(Out, Spec, Conversion, Magnitude, Value < 0);
+  PutInteger(Out, Directive, Conversion, Magnitude, Value < 0);
   return true;
 }
 
-bool PutUnsigned(FOutput& Out, const FSpec& Spec, TCHAR Conversion, va_list* Args) {
+bool PutUnsigned(FOutput& Out, const FDirective& Directive, TCHAR Conversion, va_list* Args) {
   uint64 Value = 0;
-  switch (Spec.Length) {
+  switch (Directive.Length) {
     case ELengthModifier::None:
       Value = va_arg(*Args, unsigned int);
       break;
@@ -267,46 +267,46 @@ bool PutUnsigned(FOutput& Out, const FSpec& Spec, TCHAR Conversion, va_list* Arg
     case ELengthModifier::LongDouble:
       return false;
   }
-  PutInteger(Out, Spec, Conversion, Value, false);
+  PutInteger(Out, Directive, Conversion, Value, false);
   return true;
 }
 
-bool PutFloat(FOutput& Out, const FSpec& Spec, TCHAR Conversion, va_list* Args) {
-  if (Spec.Length != ELengthModifier::None && Spec.Length != ELengthModifier::Long &&
-      Spec.Length != ELengthModifier::LongDouble) {
+bool PutFloat(FOutput& Out, const FDirective& Directive, TCHAR Conversion, va_list* Args) {
+  if (Directive.Length != ELengthModifier::None && Directive.Length != ELengthModifier::Long &&
+      Directive.Length != ELengthModifier::LongDouble) {
     return false;
   }
   // Width and precision travel as * arguments; a negative precision counts as none.
   char Format[16];
   int32 Used = 0;
   Format[Used++] = '%';
-  if (Spec.bLeft) {
+  if (Directive.bLeft) {
     Format[Used++] = '-';
   }
-  if (Spec.bPlus) {
+  if (Directive.bPlus) {
     Format[Used++] = '+';
   }
-  if (Spec.bSpace) {
+  if (Directive.bSpace) {
     Format[Used++] = ' ';
   }
-  if (Spec.bAlternate) {
+  if (Directive.bAlternate) {
     Format[Used++] = '#';
   }
-  if (Spec.bZero) {
+  if (Directive.bZero) {
     Format[Used++] = '0';
   }
   Format[Used++] = '*';
   Format[Used++] = '.';
   Format[Used++] = '*';
-  const bool bLongDouble = Spec.Length == ELengthModifier::LongDouble;
+  const bool bLongDouble = Directive.Length == ELengthModifier::LongDouble;
   if (bLongDouble) {
     Format[Used++] = 'L';
   }
   Format[Used++] = static_cast<char>(Conversion);
   Format[Used] = 0;
 
-  const int Width = static_cast<int>(Spec.Width);
-  const int Precision = static_cast<int>(Spec.Precision);
+  const int Width = static_cast<int>(Directive.Width);
+  const int Precision = static_cast<int>(Directive.Precision);
   long double LongValue = 0;
   double Value = 0;
   if (bLongDouble) {
@@ -338,16 +338,16 @@ bool PutFloat(FOutput& Out, const FSpec& Spec, TCHAR Conversion, va_list* Args) 
   return true;
 }
 
-bool PutConversion(FOutput& Out, const FSpec& Spec, TCHAR Conversion, va_list* Args) {
+bool PutConversion(FOutput& Out, const FDirective& Directive, TCHAR Conversion, va_list* Args) {
   switch (Conversion) {
     case u'd':
     case u'i':
-      return PutSigned(Out, Spec, Conversion, Args);
+      return PutSigned(Out, Directive, Conversion, Args);
     case u'u':
     case u'x':
     case u'X':
     case u'o':
-      return PutUnsigned(Out, Spec, Conversion, Args);
+      return PutUnsigned(Out, Directive, Conversion, Args);
     case u'f':
     case u'F':
     case u'e':
@@ -356,17 +356,17 @@ bool PutConversion(FOutput& Out, const FSpec& Spec, TCHAR Conversion, va_list* A
     case u'G':
     case u'a':
     case u'A':
-      return PutFloat(Out, Spec, Conversion, Args);
+      return PutFloat(Out, Directive, Conversion, Args);
     case u'c': {
-      if (Spec.Length != ELengthModifier::None && Spec.Length != ELengthModifier::Long) {
+      if (Directive.Length != ELengthModifier::None && Directive.Length != ELengthModifier::Long) {
         return false;
       }
       const TCHAR Unit = static_cast<TCHAR>(va_arg(*Args, int));
-      PutPadded(Out, Spec, &Unit, 1);
+      PutPadded(Out, Directive, &Unit, 1);
       return true;
     }
     case u's': {
-      if (Spec.Length != ELengthModifier::None && Spec.Length != ELengthModifier::Long) {
+      if (Directive.Length != ELengthModifier::None && Directive.Length != ELengthModifier::Long) {
         return false;
       }
       const TCHAR* Text = va_arg(*Args, const TCHAR*);
@@ -375,23 +375,23 @@ bool PutConversion(FOutput& Out, const FSpec& Spec, TCHAR Conversion, va_list* A
       }
       // The precision bounds the read, so an unterminated array is fine with one.
       int64 Count = 0;
-      while ((Spec.Precision < 0 || Count < Spec.Precision) && Text[Count] != 0) {
+      while ((Directive.Precision < 0 || Count < Directive.Precision) && Text[Count] != 0) {
         ++Count;
       }
-      PutPadded(Out, Spec, Text, Count);
+      PutPadded(Out, Directive, Text, Count);
       return true;
     }
     case u'p': {
-      if (Spec.Length != ELengthModifier::None) {
+      if (Directive.Length != ELengthModifier::None) {
         return false;
       }
       const void* Pointer = va_arg(*Args, const void*);
       if (Pointer == nullptr) {
         const TCHAR* Nil = u"(nil)";
-        PutPadded(Out, Spec, Nil, 5);
+        PutPadded(Out, Directive, Nil, 5);
         return true;
       }
-      FSpec Hex = Spec;
+      FDirective Hex = Directive;
       Hex.bAlternate = true;
       PutInteger(Out, Hex, u'x', reinterpret_cast<std::uintptr_t>(Pointer), false);
       return true;
@@ -421,14 +421,14 @@ int32 FormatWide(TCHAR* Buffer, int32 Capacity, const TCHAR* Format, va_list Arg
       continue;
     }
     ++Cursor;
-    FSpec Spec;
-    bValid = ParseSpec(Cursor, Spec, &Copy);
+    FDirective Directive;
+    bValid = ParseDirective(Cursor, Directive, &Copy);
     if (bValid) {
       const TCHAR Conversion = *Cursor;
       if (Conversion != 0) {
         ++Cursor;
       }
-      bValid = PutConversion(Out, Spec, Conversion, &Copy);
+      bValid = PutConversion(Out, Directive, Conversion, &Copy);
     }
   }
   va_end(Copy);
