@@ -1,0 +1,347 @@
+#include "threads/WorkerThread.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "strings/Utf8Conversion.h"
+#include "threads/ExitRequest.h"
+#include "threads/GlobalErrorText.h"
+#include "threads/Runnable.h"
+#include "threads/Sleep.h"
+#include "threads/ThreadRegistry.h"
+
+extern char** environ;
+
+namespace {
+
+// Counts every call; Work runs the test's body when one is given.
+class FTestRunnable : public IRunnable {
+ public:
+  bool Prepare() override {
+    ++PrepareCalls;
+    PreparedValue = 42;
+    return bPrepareResult;
+  }
+  uint32 Work() override {
+    ++WorkCalls;
+    if (Body) {
+      Body();
+    }
+    return WorkResult;
+  }
+  void RequestStop() override {
+    ++StopCalls;
+    bStopRequested = true;
+  }
+  void Finish() override { ++FinishCalls; }
+
+  bool bPrepareResult = true;
+  uint32 WorkResult = 7;
+  std::function<void()> Body;
+  // Written by Prepare without synchronisation: the start handshake must publish it.
+  int32 PreparedValue = 0;
+  std::atomic<int32> PrepareCalls{0};
+  std::atomic<int32> WorkCalls{0};
+  std::atomic<int32> StopCalls{0};
+  std::atomic<int32> FinishCalls{0};
+  std::atomic<bool> bStopRequested{false};
+};
+
+class FCountedObject : public IThreadOwnedObject {
+ public:
+  explicit FCountedObject(std::atomic<int32>& InDestroyed) : Destroyed(InDestroyed) {}
+  ~FCountedObject() override { ++Destroyed; }
+
+ private:
+  std::atomic<int32>& Destroyed;
+};
+
+std::string KernelNameOfCurrentThread() {
+  char Name[16] = {};
+  pthread_getname_np(pthread_self(), Name, sizeof(Name));
+  return Name;
+}
+
+int NiceOfCurrentThread() {
+  return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+}
+
+}  // namespace
+
+TEST(WorkerThreadTest, RunsTheWorkAfterTheHandshake) {
+  FTestRunnable Runnable;
+  FWorkerThread* SeenCurrent = nullptr;
+  FWorkerThread* SeenInRegistry = nullptr;
+  std::atomic<int32> Destroyed{0};
+  Runnable.Body = [&] {
+    SeenCurrent = FWorkerThread::GetCurrent();
+    SeenInRegistry = FThreadRegistry::Get().Find(static_cast<uint32>(gettid()));
+    SeenCurrent->AddThreadObject(new FCountedObject(Destroyed));
+  };
+  const int32 RegisteredBefore = FThreadRegistry::Get().Num();
+
+  std::unique_ptr<FWorkerThread> Thread = FWorkerThread::Create(&Runnable, u"Handshake");
+  ASSERT_NE(Thread, nullptr);
+  EXPECT_EQ(Runnable.PreparedValue, 42) << "Create returns only after Prepare";
+  Thread->Join();
+
+  EXPECT_EQ(Thread->GetExitCode(), 7u);
+  EXPECT_EQ(Runnable.WorkCalls, 1);
+  EXPECT_EQ(Runnable.FinishCalls, 1);
+  EXPECT_EQ(SeenCurrent, Thread.get());
+  EXPECT_EQ(SeenInRegistry, Thread.get());
+  EXPECT_EQ(Destroyed, 1) << "thread objects end with the work";
+  EXPECT_EQ(FWorkerThread::GetCurrent(), nullptr);
+  EXPECT_EQ(FThreadRegistry::Get().Find(Thread->GetThreadId()), Thread.get());
+
+  Thread.reset();
+  EXPECT_EQ(FThreadRegistry::Get().Num(), RegisteredBefore);
+}
+
+TEST(WorkerThreadTest, PrepareRefusingSkipsWorkWithExitCodeOne) {
+  FTestRunnable Runnable;
+  Runnable.bPrepareResult = false;
+  std::unique_ptr<FWorkerThread> Thread = FWorkerThread::Create(&Runnable, u"Refused");
+  ASSERT_NE(Thread, nullptr);
+  Thread->Join();
+  EXPECT_EQ(Thread->GetExitCode(), 1u);
+  EXPECT_EQ(Runnable.PrepareCalls, 1);
+  EXPECT_EQ(Runnable.WorkCalls, 0);
+  EXPECT_EQ(Runnable.FinishCalls, 0);
+}
+
+TEST(WorkerThreadTest, DestroyingARunningWorkerStopsItOnceAndWaits) {
+  FTestRunnable Runnable;
+  std::atomic<bool> bWorkEnded{false};
+  std::atomic<bool> bWorkStarted{false};
+  Runnable.Body = [&] {
+    bWorkStarted = true;
+    while (!Runnable.bStopRequested) {
+      SleepSeconds(0.001f);
+    }
+    // Late enough that a destructor that did not wait would already have returned.
+    SleepSeconds(0.02f);
+    bWorkEnded = true;
+  };
+  std::unique_ptr<FWorkerThread> Thread = FWorkerThread::Create(&Runnable, u"Stoppable");
+  ASSERT_NE(Thread, nullptr);
+  while (!bWorkStarted) {
+    SleepSeconds(0.001f);
+  }
+  Thread.reset();
+  EXPECT_TRUE(bWorkEnded);
+  EXPECT_EQ(Runnable.StopCalls, 1);
+}
+
+TEST(WorkerThreadTest, KernelGetsTheFirstFifteenBytesOfTheName) {
+  struct FCase {
+    const TCHAR* Name;
+    const TCHAR* FullName;
+    const char* KernelName;
+  };
+  const FCase Cases[] = {
+      {u"Short", u"Short", "Short"},
+      {u"FAsyncReader_/data/in/file.bin", u"FAsyncReader_/data/in/file.bin", "FAsyncReader_/d"},
+      {nullptr, u"Unnamed Quorvel", "Unnamed Quorvel"},
+      // Two-byte characters: the 15th byte would split the eighth one.
+      {u"\u00C4\u00C4\u00C4\u00C4\u00C4\u00C4\u00C4\u00C4",
+       u"\u00C4\u00C4\u00C4\u00C4\u00C4\u00C4\u00C4\u00C4",
+       "\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84"},
+  };
+  for (const FCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "row " << (&C - Cases));
+    FTestRunnable Runnable;
+    std::string KernelName;
+    Runnable.Body = [&] { KernelName = KernelNameOfCurrentThread(); };
+    std::unique_ptr<FWorkerThread> Thread = FWorkerThread::Create(&Runnable, C.Name);
+    ASSERT_NE(Thread, nullptr);
+    Thread->Join();
+    EXPECT_EQ(KernelName, C.KernelName);
+    EXPECT_EQ(Thread->GetName(), FWideString(C.FullName));
+  }
+}
+
+TEST(WorkerThreadTest, PriorityLevelsTranslateByTable) {
+  const int32 Expected[] = {1, 2, -1, 2, -2, 0, 2};
+  for (int32 Level = 0; Level < 7; ++Level) {
+    SCOPED_TRACE(testing::Message() << "level " << Level);
+    EXPECT_EQ(TranslateThreadPriority(static_cast<EThreadPriorityLevel>(Level)), Expected[Level]);
+  }
+  EXPECT_DEATH(TranslateThreadPriority(static_cast<EThreadPriorityLevel>(7)),
+               "Unknown Priority passed to TranslateThreadPriority\\(\\)");
+}
+
+TEST(WorkerThreadTest, BelowNormalRunsNicerThanItsCreator) {
+  FTestRunnable Runnable;
+  std::atomic<bool> bWorkStarted{false};
+  int WorkerNice = 0;
+  Runnable.Body = [&] {
+    bWorkStarted = true;
+    while (!Runnable.bStopRequested) {
+      SleepSeconds(0.001f);
+    }
+    WorkerNice = NiceOfCurrentThread();
+  };
+  std::unique_ptr<FWorkerThread> Thread =
+      FWorkerThread::Create(&Runnable, u"Below", 0, EThreadPriorityLevel::BelowNormal);
+  ASSERT_NE(Thread, nullptr);
+  EXPECT_EQ(Thread->GetPriorityLevel(), EThreadPriorityLevel::BelowNormal);
+  while (!bWorkStarted) {
+    SleepSeconds(0.001f);
+  }
+  // Raising niceness needs no privilege, so this change is never refused.
+  Thread->StopThread(true);
+  EXPECT_GT(WorkerNice, NiceOfCurrentThread());
+}
+
+TEST(WorkerThreadTest, PausedWorkerMakesNoProgressUntilResumed) {
+  FTestRunnable Runnable;
+  std::atomic<int32> Rounds{0};
+  Runnable.Body = [&] {
+    while (!Runnable.bStopRequested) {
+      ++Rounds;
+      SleepSeconds(0.001f);
+    }
+  };
+  std::unique_ptr<FWorkerThread> Thread = FWorkerThread::Create(&Runnable, u"Pausable");
+  ASSERT_NE(Thread, nullptr);
+  while (Rounds < 3) {
+    SleepSeconds(0.001f);
+  }
+  Thread->Pause(true);
+  const int32 Frozen = Rounds;
+  SleepSeconds(0.05f);
+  EXPECT_EQ(Rounds, Frozen);
+  Thread->Pause(false);
+  for (int32 Wait = 0; Wait < 5000 && Rounds == Frozen; ++Wait) {
+    SleepSeconds(0.001f);
+  }
+  EXPECT_GT(Rounds, Frozen);
+}
+
+namespace {
+
+void WriteToProtectedPage() {
+  void* Page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  *static_cast<volatile int32*>(Page) = 1;
+}
+
+void ReadPastTheEndOfAMappedFile() {
+  const int File = memfd_create("empty", 0);
+  void* Page = mmap(nullptr, 4096, PROT_READ, MAP_SHARED, File, 0);
+  (void)*static_cast<volatile char*>(Page);
+}
+
+void ExecuteInvalidInstruction() {
+  __builtin_trap();
+}
+
+__attribute__((no_sanitize("undefined"))) void DivideByZero() {
+  // A numerator other than 1: the compiler turns 1 / x into comparisons that cannot fault.
+  volatile int32 Numerator = 7;
+  volatile int32 Zero = 0;
+  volatile int32 Quotient = Numerator / Zero;
+  (void)Quotient;
+}
+
+}  // namespace
+
+TEST(WorkerThreadTest, FaultInGuardedWorkEndsOnlyThatThread) {
+  struct FCase {
+    const char* Fault;
+    void (*Raise)();
+  };
+  const FCase Cases[] = {
+      {"SIGSEGV", WriteToProtectedPage},
+      {"SIGBUS", ReadPastTheEndOfAMappedFile},
+      {"SIGILL", ExecuteInvalidInstruction},
+      {"SIGFPE", DivideByZero},
+  };
+  for (const FCase& C : Cases) {
+    SCOPED_TRACE(C.Fault);
+    GlobalErrorText[0] = 0;
+    ExitRequested = false;
+    FTestRunnable Runnable;
+    Runnable.Body = C.Raise;
+    std::unique_ptr<FWorkerThread> Thread = FWorkerThread::Create(&Runnable, u"Faulty");
+    ASSERT_NE(Thread, nullptr);
+    Thread->Join();
+    EXPECT_EQ(Thread->GetExitCode(), 1u);
+    EXPECT_EQ(Runnable.FinishCalls, 0);
+    EXPECT_TRUE(ExitRequested);
+    EXPECT_EQ(FWideString(GlobalErrorText), FWideString(u"\r\nCrash in runnable thread Faulty"));
+  }
+  // The process, and the runtime's threads, go on.
+  FTestRunnable Healthy;
+  std::unique_ptr<FWorkerThread> Thread = FWorkerThread::Create(&Healthy, u"Healthy");
+  ASSERT_NE(Thread, nullptr);
+  Thread->Join();
+  EXPECT_EQ(Thread->GetExitCode(), 7u);
+  ExitRequested = false;
+}
+
+TEST(WorkerThreadTest, CrashTextStaysWithinTheBuffer) {
+  GlobalErrorText[0] = 0;
+  std::u16string Long(GlobalErrorTextCapacity - 10, u'x');
+  AppendGlobalErrorText(Long.c_str());
+  AppendGlobalErrorText(u"\r\nCrash in runnable thread Faulty");
+  const FWideString Text(GlobalErrorText);
+  EXPECT_EQ(Text.Length(), GlobalErrorTextCapacity - 1);
+  EXPECT_EQ(Text[Text.Length() - 1], u'i') << "nine characters fit: \\r\\nCrash i";
+  GlobalErrorText[0] = 0;
+}
+
+TEST(WorkerThreadDeathTest, FaultOutsideAGuardedThreadKeepsItsDefaultAction) {
+  // A guarded thread first, so that the fault handlers are in place.
+  FTestRunnable Runnable;
+  FWorkerThread::Create(&Runnable, u"InstallsGuard").reset();
+  EXPECT_DEATH(WriteToProtectedPage(), "");
+}
+
+// Runs itself again with the switch on its command line; the child's unguarded fault must end
+// the whole process.
+TEST(WorkerThreadTest, NoExceptionHandlerSwitchLeavesFaultsUnguarded) {
+  if (std::getenv("QUARNEL_UNGUARDED_CHILD") != nullptr) {
+    FTestRunnable Runnable;
+    Runnable.Body = WriteToProtectedPage;
+    std::unique_ptr<FWorkerThread> Thread = FWorkerThread::Create(&Runnable, u"Unguarded");
+    Thread->Join();
+    return;
+  }
+  std::string Filter =
+      "--gtest_filter=WorkerThreadTest.NoExceptionHandlerSwitchLeavesFaultsUnguarded";
+  std::string Switch = "-noexceptionhandler";
+  std::string Exe = "/proc/self/exe";
+  char* Arguments[] = {Exe.data(), Filter.data(), Switch.data(), nullptr};
+  std::string Marker = "QUARNEL_UNGUARDED_CHILD=1";
+  std::vector<char*> Environment;
+  for (char** Variable = environ; *Variable != nullptr; ++Variable) {
+    Environment.push_back(*Variable);
+  }
+  Environment.push_back(Marker.data());
+  Environment.push_back(nullptr);
+
+  pid_t Child = 0;
+  ASSERT_EQ(posix_spawn(&Child, Exe.c_str(), nullptr, nullptr, Arguments, Environment.data()), 0);
+  int Status = 0;
+  ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+#if defined(QUARNEL_SANITIZED)
+  // A sanitizer reports the fault and exits with its own code.
+  EXPECT_FALSE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+#else
+  ASSERT_TRUE(WIFSIGNALED(Status)) << "status " << Status;
+  EXPECT_EQ(WTERMSIG(Status), SIGSEGV);
+#endif
+}
