@@ -1,4 +1,4 @@
-// Wide text as UTF-8, so that assertions print paths readably.
+// Wide text as UTF-8 and back, so that assertions print paths readably and tests can name files.
 #pragma once
 
 #include <string>
@@ -13,4 +13,9 @@ inline std::string Utf8Text(const TCHAR* Text) {
 
 inline std::string Utf8Text(const FWideString& Text) {
   return Utf8Text(Text.Text());
+}
+
+// UTF-8 bytes (such as a std::filesystem path) as wide text.
+inline FWideString WideText(const std::string& Text) {
+  return DecodeUtf8(Text.data(), static_cast<int32>(Text.size()));
 }

@@ -1,0 +1,17 @@
+// FEntryInfo: what the file layer knows about one file or folder.
+#pragma once
+
+#include "CoreTypes.h"
+#include "files/DateTicks.h"
+
+// An absent entry has every time unknown, Size -1 and no flag set.
+struct FEntryInfo {
+  FDateTicks CreatedAt;
+  FDateTicks AccessedAt;
+  FDateTicks ModifiedAt;
+  // -1 for a folder or an absent entry.
+  int64 Size = -1;
+  uint8 bIsFolder : 1 = 0;
+  uint8 bIsReadOnly : 1 = 0;
+  uint8 bIsValid : 1 = 0;
+};

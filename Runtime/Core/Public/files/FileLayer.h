@@ -1,0 +1,145 @@
+// IPlatformFileLayer: one layer of the chain through which every file operation by path passes,
+// and the top of that chain.
+#pragma once
+
+#include <memory>
+
+#include "CoreTypes.h"
+#include "containers/Array.h"
+#include "containers/FunctionRef.h"
+#include "files/AsyncReadFile.h"
+#include "files/DateTicks.h"
+#include "files/EntryInfo.h"
+#include "files/FolderVisitor.h"
+#include "files/MappedFile.h"
+#include "files/OpenFile.h"
+#include "strings/WideString.h"
+
+// Paths are zero-terminated text with either separator; null counts as empty, and a relative path
+// is taken below the base folder. Failures give false, null, -1 or the unknown time and leave the
+// system's last error code as the failing call set it (see LastErrorCode.h); nothing is printed.
+
+// Who a file system entry is, so that walks can tell a folder they have entered already.
+struct FEntryIdentity {
+  uint64 Device = 0;
+  uint64 Node = 0;
+  // The entry itself is a symbolic link; Device and Node describe what it points to.
+  bool bIsLink = false;
+};
+
+using FFileServerReplyFunction = TFunctionRef<void(const TCHAR* Reply)>;
+
+// The operations marked generic are built only from the layer's other operations; a layer that
+// wraps another inherits them and so routes their work through its own operations.
+class IPlatformFileLayer {
+ public:
+  virtual ~IPlatformFileLayer() = default;
+
+  virtual void SetIsolationEnabled(bool bEnabled) {}
+  virtual bool IsIsolationEnabled() const { return false; }
+  virtual bool WantsToBeUsed(IPlatformFileLayer* Inner, const TCHAR* CommandLine) { return true; }
+  virtual bool SetUpLayer(IPlatformFileLayer* Inner, const TCHAR* CommandLine) { return true; }
+  virtual void NotifyChainBuilt() {}
+  virtual void NotifyStartUpDone() {}
+  virtual void NotifyShutDown() {}
+  // Hand their argument to the lower layer, when there is one.
+  virtual void PassListDown(const TArray<FWideString>& List);
+  virtual void PassFlagDown(bool bFlag);
+  virtual void Update() {}
+  virtual IPlatformFileLayer* GetLowerLayer() { return nullptr; }
+  virtual void SetLowerLayer(IPlatformFileLayer* Layer) {}
+  virtual const TCHAR* GetLayerName() const = 0;
+
+  // A file, not a folder.
+  virtual bool IsFilePresent(const TCHAR* Path) = 0;
+  // -1 for a folder or a missing entry.
+  virtual int64 QueryFileSize(const TCHAR* Path) = 0;
+  // Refuses read-only files and files this process holds open for writing.
+  virtual bool DeleteOneFile(const TCHAR* Path) = 0;
+  virtual bool IsFileReadOnly(const TCHAR* Path) = 0;
+  // Fails when Destination exists; never replaces it.
+  virtual bool MoveOneFile(const TCHAR* Destination, const TCHAR* Source) = 0;
+  virtual bool SetFileReadOnly(const TCHAR* Path, bool bReadOnly) = 0;
+  // UTC, to the second.
+  virtual FDateTicks GetModifiedTime(const TCHAR* Path) = 0;
+  // Sets only the modification time; an entry that cannot be changed is left alone.
+  virtual void SetModifiedTime(const TCHAR* Path, FDateTicks Time) = 0;
+  virtual FDateTicks GetAccessedTime(const TCHAR* Path) = 0;
+  // The path as the file system resolves it, with '/' separators; the full path when unknown.
+  virtual FWideString GetPathAsStored(const TCHAR* Path) = 0;
+  virtual std::unique_ptr<IOpenFile> OpenForRead(const TCHAR* Path, bool bAllowWrite = false) = 0;
+  virtual std::unique_ptr<IOpenFile> OpenForReadUnbuffered(const TCHAR* Path,
+                                                           bool bAllowWrite = false) = 0;
+  // Creates the file or, without bAppend, empties it; with bAppend the position starts at the end.
+  // Refuses a read-only file.
+  virtual std::unique_ptr<IOpenFile> OpenForWrite(const TCHAR* Path, bool bAppend = false,
+                                                  bool bAllowRead = false) = 0;
+  // The empty path is a folder (the base folder); a file is not.
+  virtual bool FolderExists(const TCHAR* Path) = 0;
+  // True also when the name exists already, as a folder or a file.
+  virtual bool CreateOneFolder(const TCHAR* Path) = 0;
+  // True when the folder is gone afterwards.
+  virtual bool RemoveOneFolder(const TCHAR* Path) = 0;
+  virtual FEntryInfo QueryEntryInfo(const TCHAR* Path) = 0;
+  // Identity of what Path names, following links; false when it cannot be reached.
+  virtual bool QueryEntryIdentity(const TCHAR* Path, FEntryIdentity& Identity) = 0;
+
+  // Calls Visit for each entry of Folder except "." and "..", with Folder joined to the entry's
+  // name, in the system's order; stops when Visit returns false. False when Folder cannot be
+  // listed or a Visit returned false.
+  virtual bool VisitFolder(const TCHAR* Folder, FFolderVisitFunction Visit);  // generic
+  virtual bool VisitFolder(const TCHAR* Folder, IFolderVisitor& Visitor) = 0;
+  virtual bool VisitFolderWithInfo(const TCHAR* Folder, FFolderInfoVisitFunction Visit);  // generic
+  virtual bool VisitFolderWithInfo(const TCHAR* Folder, IFolderInfoVisitor& Visitor) = 0;
+
+  // Generic; null when the file cannot be opened.
+  virtual std::unique_ptr<IAsyncReadFile> OpenForAsyncRead(const TCHAR* Path);
+  virtual void SetAsyncMinimumPriority(int32 Priority) {}
+  // Null for an empty or missing file.
+  virtual std::unique_ptr<IMappedFile> OpenMapped(const TCHAR* Path) = 0;
+
+  // Generic operations.
+  virtual void GetModifiedTimePair(const TCHAR* PathA, const TCHAR* PathB, FDateTicks& TimeA,
+                                   FDateTicks& TimeB);
+  virtual FDateTicks GetModifiedTimeLocal(const TCHAR* Path);
+  // Breadth first, one folder level per round; a folder is entered when Visit returned true for
+  // it and it was not entered before in this walk (links may lead back up). With a visitor that
+  // may run concurrently, the folders of one level are listed on several threads.
+  virtual bool VisitFolderRecursively(const TCHAR* Folder, FFolderVisitFunction Visit);
+  virtual bool VisitFolderRecursively(const TCHAR* Folder, IFolderVisitor& Visitor);
+  // Depth first, on the calling thread, with the same rule for entering folders.
+  virtual bool VisitFolderWithInfoRecursively(const TCHAR* Folder, FFolderInfoVisitFunction Visit);
+  virtual bool VisitFolderWithInfoRecursively(const TCHAR* Folder, IFolderInfoVisitor& Visitor);
+  // Appends the paths of the files of Folder whose path ends with Extension exactly (any file when
+  // Extension is empty). The recursive form finds them in no set order.
+  virtual void ListFilesWithExtension(TArray<FWideString>& Found, const TCHAR* Folder,
+                                      const TCHAR* Extension);
+  virtual void ListFilesWithExtensionRecursively(TArray<FWideString>& Found, const TCHAR* Folder,
+                                                 const TCHAR* Extension);
+  // Removes everything below Folder, then Folder. Links are removed, never followed. True when
+  // Folder is gone; otherwise the first failure's error code is the last error code.
+  virtual bool RemoveFolderTree(const TCHAR* Folder);
+  // Creates Folder and its missing parents; true when it exists afterwards.
+  virtual bool CreateFolderTree(const TCHAR* Folder);
+  // False when either file cannot be opened or any read or write fails.
+  virtual bool CopyOneFile(const TCHAR* Destination, const TCHAR* Source,
+                           bool bAllowWriteWhileReading = false,
+                           bool bAllowReadWhileWriting = false);
+  // Copies the tree below Source into Destination, which is created (one level) when missing.
+  virtual bool CopyFolderTree(const TCHAR* Destination, const TCHAR* Source, bool bOverwriteAll);
+  virtual FWideString AbsolutePathForReading(const TCHAR* Path);
+  virtual FWideString AbsolutePathForWriting(const TCHAR* Path);
+
+  virtual bool SendToFileServer(const TCHAR* Message, FFileServerReplyFunction Reply) {
+    return false;
+  }
+  virtual bool CreatesPublicFiles() const { return false; }
+  virtual void SetCreatesPublicFiles(bool bPublic) {}
+};
+
+// The top of the chain; the first call makes the physical layer the top. Never null.
+IPlatformFileLayer& GetTopFileLayer();
+
+// Puts Layer at the top of the chain; null puts the physical layer back. The program installs no
+// layer; tests install ones that count or fail operations.
+void SetTopFileLayer(IPlatformFileLayer* Layer);

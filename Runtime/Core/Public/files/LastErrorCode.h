@@ -1,0 +1,8 @@
+// The system's last error code for the calling thread, as file operations leave it.
+#pragma once
+
+#include "CoreTypes.h"
+
+int32 GetLastErrorCode();
+// Puts back a code noted earlier, so that a caller sees the failure that mattered.
+void SetLastErrorCode(int32 Code);

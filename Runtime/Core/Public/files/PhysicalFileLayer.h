@@ -1,0 +1,41 @@
+// FPhysicalFileLayer: the bottom file layer, "PhysicalFile", which talks to the operating system.
+#pragma once
+
+#include "files/FileLayer.h"
+
+// No fields: any thread may call anything. A read-only file is one its owner may not write; the
+// layer refuses to write or delete it, whatever the caller's own rights.
+class FPhysicalFileLayer : public IPlatformFileLayer {
+ public:
+  using IPlatformFileLayer::VisitFolder;
+  using IPlatformFileLayer::VisitFolderWithInfo;
+
+  const TCHAR* GetLayerName() const override { return u"PhysicalFile"; }
+
+  bool IsFilePresent(const TCHAR* Path) override;
+  int64 QueryFileSize(const TCHAR* Path) override;
+  bool DeleteOneFile(const TCHAR* Path) override;
+  bool IsFileReadOnly(const TCHAR* Path) override;
+  bool MoveOneFile(const TCHAR* Destination, const TCHAR* Source) override;
+  bool SetFileReadOnly(const TCHAR* Path, bool bReadOnly) override;
+  FDateTicks GetModifiedTime(const TCHAR* Path) override;
+  void SetModifiedTime(const TCHAR* Path, FDateTicks Time) override;
+  FDateTicks GetAccessedTime(const TCHAR* Path) override;
+  FWideString GetPathAsStored(const TCHAR* Path) override;
+  std::unique_ptr<IOpenFile> OpenForRead(const TCHAR* Path, bool bAllowWrite) override;
+  std::unique_ptr<IOpenFile> OpenForReadUnbuffered(const TCHAR* Path, bool bAllowWrite) override;
+  std::unique_ptr<IOpenFile> OpenForWrite(const TCHAR* Path, bool bAppend,
+                                          bool bAllowRead) override;
+  bool FolderExists(const TCHAR* Path) override;
+  bool CreateOneFolder(const TCHAR* Path) override;
+  bool RemoveOneFolder(const TCHAR* Path) override;
+  FEntryInfo QueryEntryInfo(const TCHAR* Path) override;
+  bool QueryEntryIdentity(const TCHAR* Path, FEntryIdentity& Identity) override;
+  bool VisitFolder(const TCHAR* Folder, IFolderVisitor& Visitor) override;
+  bool VisitFolderWithInfo(const TCHAR* Folder, IFolderInfoVisitor& Visitor) override;
+  std::unique_ptr<IMappedFile> OpenMapped(const TCHAR* Path) override;
+
+  // The text handed to the system for Path: full, '/' separators, runs of '/' squashed, and for a
+  // folder one trailing '/' removed.
+  static FWideString MakeSystemPath(const TCHAR* Path, bool bFolder);
+};

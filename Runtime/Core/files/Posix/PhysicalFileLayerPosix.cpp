@@ -1,0 +1,576 @@
+// The physical file layer over POSIX calls: paths go to the system as UTF-8, names come back
+// decoded, reads and writes are positioned (pread/pwrite), and the Windows rules that callers rely
+// on (read-only files, files held open for writing) are kept by the layer itself.
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "containers/Array.h"
+#include "files/LastErrorCode.h"
+#include "files/PhysicalFileLayer.h"
+#include "paths/Paths.h"
+#include "strings/Utf8Conversion.h"
+#include "threads/CriticalSection.h"
+
+namespace {
+
+constexpr mode_t AllWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+
+// A system path in the form the calls take.
+class FSystemPath {
+ public:
+  FSystemPath(const TCHAR* Path, bool bFolder)
+      : Wide(FPhysicalFileLayer::MakeSystemPath(Path, bFolder)), Utf8(Wide.Text()) {}
+  const char* Get() const { return Utf8.Get(); }
+  const FWideString& GetWide() const { return Wide; }
+
+ private:
+  FWideString Wide;
+  FUtf8TextBuffer Utf8;
+};
+
+bool IsReadOnlyMode(mode_t Mode) {
+  return (Mode & S_IWUSR) == 0;
+}
+
+FDateTicks TicksFromUnixSeconds(int64 Seconds) {
+  const time_t Time = static_cast<time_t>(Seconds);
+  tm Fields{};
+  if (gmtime_r(&Time, &Fields) == nullptr) {
+    return FDateTicks{};
+  }
+  return FDateTicks::FromCalendar(Fields.tm_year + 1900, Fields.tm_mon + 1, Fields.tm_mday,
+                                  Fields.tm_hour, Fields.tm_min, Fields.tm_sec);
+}
+
+FEntryInfo EntryInfoFromStatx(const struct statx& Status) {
+  FEntryInfo Info;
+  if ((Status.stx_mask & STATX_BTIME) != 0) {
+    Info.CreatedAt = TicksFromUnixSeconds(Status.stx_btime.tv_sec);
+  }
+  Info.AccessedAt = TicksFromUnixSeconds(Status.stx_atime.tv_sec);
+  Info.ModifiedAt = TicksFromUnixSeconds(Status.stx_mtime.tv_sec);
+  const bool bFolder = S_ISDIR(Status.stx_mode);
+  Info.Size = bFolder ? -1 : static_cast<int64>(Status.stx_size);
+  Info.bIsFolder = bFolder;
+  Info.bIsReadOnly = IsReadOnlyMode(Status.stx_mode);
+  Info.bIsValid = true;
+  return Info;
+}
+
+bool QueryStatx(int Folder, const char* Name, int Flags, struct statx& Status) {
+  return statx(Folder, Name, Flags, STATX_BASIC_STATS | STATX_BTIME, &Status) == 0;
+}
+
+// Files this process holds open for writing. On the system the runtime was first written for, a
+// file open for writing without delete sharing cannot be deleted, and callers rely on that.
+class FWritersRegistry {
+ public:
+  static FWritersRegistry& Get() {
+    static FWritersRegistry Registry;
+    return Registry;
+  }
+
+  void Add(dev_t Device, ino_t Node) {
+    FScopeLock Guard(Section);
+    for (FEntry& Entry : Entries) {
+      if (Entry.Device == Device && Entry.Node == Node) {
+        ++Entry.Count;
+        return;
+      }
+    }
+    Entries.Add(FEntry{Device, Node, 1});
+  }
+
+  void Remove(dev_t Device, ino_t Node) {
+    FScopeLock Guard(Section);
+    for (int32 Index = 0; Index < Entries.Num(); ++Index) {
+      FEntry& Entry = Entries[Index];
+      if (Entry.Device == Device && Entry.Node == Node) {
+        if (--Entry.Count == 0) {
+          Entries.RemoveAt(Index);
+        }
+        return;
+      }
+    }
+  }
+
+  bool Contains(dev_t Device, ino_t Node) {
+    FScopeLock Guard(Section);
+    for (const FEntry& Entry : Entries) {
+      if (Entry.Device == Device && Entry.Node == Node) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  struct FEntry {
+    dev_t Device;
+    ino_t Node;
+    int32 Count;
+  };
+  FCriticalSection Section;
+  TArray<FEntry> Entries;
+};
+
+class FPosixOpenFile final : public IOpenFile {
+ public:
+  FPosixOpenFile(int InDescriptor, int64 InSize, bool bInWriter, dev_t InDevice, ino_t InNode)
+      : Descriptor(InDescriptor), Size(InSize), bWriter(bInWriter), Device(InDevice), Node(InNode) {
+    if (bWriter) {
+      FWritersRegistry::Get().Add(Device, Node);
+    }
+  }
+
+  ~FPosixOpenFile() override {
+    close(Descriptor);
+    if (bWriter) {
+      FWritersRegistry::Get().Remove(Device, Node);
+    }
+  }
+
+  int64 FilePosition() override { return Position; }
+
+  bool SetPosition(int64 Offset) override {
+    Position = Offset;
+    return true;
+  }
+
+  bool SetPositionFromEnd(int64 Offset) override { return SetPosition(Size + Offset); }
+
+  bool ReadBytes(uint8* Destination, int64 Count) override {
+    while (Count > 0) {
+      const ssize_t Moved = pread(Descriptor, Destination, ChunkOf(Count), Position);
+      if (Moved < 0 && GetLastErrorCode() == EINTR) {
+        continue;
+      }
+      // Nothing more arrives only at the end of the file: a short read.
+      if (Moved <= 0) {
+        return false;
+      }
+      Position += Moved;
+      Destination += Moved;
+      Count -= Moved;
+    }
+    return true;
+  }
+
+  bool WriteBytes(const uint8* Source, int64 Count) override {
+    while (Count > 0) {
+      const ssize_t Moved = pwrite(Descriptor, Source, ChunkOf(Count), Position);
+      if (Moved < 0 && GetLastErrorCode() == EINTR) {
+        continue;
+      }
+      if (Moved <= 0) {
+        return false;
+      }
+      Position += Moved;
+      Source += Moved;
+      Count -= Moved;
+      Size = Position > Size ? Position : Size;
+    }
+    return true;
+  }
+
+  bool FlushToDisk(bool bFull) override { return fsync(Descriptor) == 0; }
+
+  bool CutToLength(int64 Length) override {
+    SetPosition(Length);
+    if (ftruncate(Descriptor, Length) != 0) {
+      return false;
+    }
+    struct stat Status {};
+    if (fstat(Descriptor, &Status) == 0) {
+      Size = Status.st_size;
+    }
+    return true;
+  }
+
+  int64 FileLength() override { return Size; }
+
+ private:
+  // Linux moves at most about 2 GiB per call; larger transfers take several.
+  static size_t ChunkOf(int64 Count) {
+    constexpr int64 MaxChunk = 0x40000000;
+    return static_cast<size_t>(Count < MaxChunk ? Count : MaxChunk);
+  }
+
+  int Descriptor;
+  int64 Position = 0;
+  int64 Size;
+  bool bWriter;
+  dev_t Device;
+  ino_t Node;
+};
+
+class FPosixMappedRegion final : public IMappedRegion {
+ public:
+  FPosixMappedRegion(void* InView, size_t InViewLength, const uint8* InData, int64 InLength)
+      : View(InView), ViewLength(InViewLength), Data(InData), Length(InLength) {}
+  ~FPosixMappedRegion() override { munmap(View, ViewLength); }
+
+  const uint8* GetData() const override { return Data; }
+  int64 GetLength() const override { return Length; }
+
+ private:
+  void* View;
+  size_t ViewLength;
+  const uint8* Data;
+  int64 Length;
+};
+
+class FPosixMappedFile final : public IMappedFile {
+ public:
+  FPosixMappedFile(int InDescriptor, int64 InSize) : Descriptor(InDescriptor), Size(InSize) {}
+  ~FPosixMappedFile() override { close(Descriptor); }
+
+  int64 GetFileSize() const override { return Size; }
+
+  std::unique_ptr<IMappedRegion> MapRegion(int64 Offset, int64 Length) override {
+    // Views start and grow in whole 64 KiB units, a multiple of every page size in use.
+    constexpr int64 Granularity = 64 * 1024;
+    if (Offset < 0 || Offset >= Size || Length <= 0) {
+      return nullptr;
+    }
+    Length = Length < Size - Offset ? Length : Size - Offset;
+    const int64 ViewStart = Offset - Offset % Granularity;
+    int64 ViewLength = (Offset - ViewStart + Length + Granularity - 1) / Granularity * Granularity;
+    ViewLength = ViewStart + ViewLength > Size ? Size - ViewStart : ViewLength;
+    void* View = mmap(nullptr, static_cast<size_t>(ViewLength), PROT_READ, MAP_SHARED, Descriptor,
+                      static_cast<off_t>(ViewStart));
+    if (View == MAP_FAILED) {
+      return nullptr;
+    }
+    const uint8* Data = static_cast<const uint8*>(View) + (Offset - ViewStart);
+    return std::make_unique<FPosixMappedRegion>(View, static_cast<size_t>(ViewLength), Data,
+                                                Length);
+  }
+
+ private:
+  int Descriptor;
+  int64 Size;
+};
+
+// Opens Path for reading; folders are refused, as only files can be opened this way.
+std::unique_ptr<IOpenFile> OpenReadable(const TCHAR* Path) {
+  const FSystemPath System(Path, false);
+  const int Descriptor = open(System.Get(), O_RDONLY | O_CLOEXEC);
+  if (Descriptor < 0) {
+    return nullptr;
+  }
+  struct stat Status {};
+  if (fstat(Descriptor, &Status) != 0 || S_ISDIR(Status.st_mode)) {
+    const int32 Code = S_ISDIR(Status.st_mode) ? EISDIR : GetLastErrorCode();
+    close(Descriptor);
+    SetLastErrorCode(Code);
+    return nullptr;
+  }
+  return std::make_unique<FPosixOpenFile>(Descriptor, Status.st_size, false, Status.st_dev,
+                                          Status.st_ino);
+}
+
+}  // namespace
+
+FWideString FPhysicalFileLayer::MakeSystemPath(const TCHAR* Path, bool bFolder) {
+  FWideString System = MakeFullPath(Path ? Path : u"");
+  if (bFolder) {
+    NormalizeFolderPath(System);
+  }
+  const bool bNetwork = System.Length() >= 2 && System[0] == u'/' && System[1] == u'/';
+  SquashSlashRuns(System);
+  if (bNetwork) {
+    FWideString Network(u"/");
+    Network += System;
+    System = Network;
+  }
+  // No '\\' separators and no long-path prefix: '/' is this system's separator and its paths have
+  // no 260-character limit to escape.
+  return System;
+}
+
+bool FPhysicalFileLayer::IsFilePresent(const TCHAR* Path) {
+  const FSystemPath System(Path, false);
+  struct stat Status {};
+  return stat(System.Get(), &Status) == 0 && !S_ISDIR(Status.st_mode);
+}
+
+int64 FPhysicalFileLayer::QueryFileSize(const TCHAR* Path) {
+  const FSystemPath System(Path, false);
+  struct stat Status {};
+  if (stat(System.Get(), &Status) != 0 || S_ISDIR(Status.st_mode)) {
+    return -1;
+  }
+  return Status.st_size;
+}
+
+bool FPhysicalFileLayer::DeleteOneFile(const TCHAR* Path) {
+  const FSystemPath System(Path, false);
+  struct stat Status {};
+  if (lstat(System.Get(), &Status) != 0) {
+    return false;
+  }
+  if (!S_ISLNK(Status.st_mode) && !S_ISDIR(Status.st_mode)) {
+    if (IsReadOnlyMode(Status.st_mode)) {
+      SetLastErrorCode(EACCES);
+      return false;
+    }
+    if (FWritersRegistry::Get().Contains(Status.st_dev, Status.st_ino)) {
+      SetLastErrorCode(EBUSY);
+      return false;
+    }
+  }
+  return unlink(System.Get()) == 0;
+}
+
+bool FPhysicalFileLayer::IsFileReadOnly(const TCHAR* Path) {
+  const FSystemPath System(Path, false);
+  struct stat Status {};
+  return stat(System.Get(), &Status) == 0 && IsReadOnlyMode(Status.st_mode);
+}
+
+bool FPhysicalFileLayer::MoveOneFile(const TCHAR* Destination, const TCHAR* Source) {
+  const FSystemPath To(Destination, false);
+  const FSystemPath From(Source, false);
+#if QUARNEL_PLATFORM_LINUX
+  if (renameat2(AT_FDCWD, From.Get(), AT_FDCWD, To.Get(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  const int32 Code = GetLastErrorCode();
+  if (Code != EINVAL && Code != ENOSYS) {
+    return false;
+  }
+#endif
+  // Without an atomic no-replace rename, look first; the window between is accepted.
+  struct stat Status {};
+  if (lstat(To.Get(), &Status) == 0) {
+    SetLastErrorCode(EEXIST);
+    return false;
+  }
+  return rename(From.Get(), To.Get()) == 0;
+}
+
+bool FPhysicalFileLayer::SetFileReadOnly(const TCHAR* Path, bool bReadOnly) {
+  const FSystemPath System(Path, false);
+  struct stat Status {};
+  if (stat(System.Get(), &Status) != 0) {
+    return false;
+  }
+  const mode_t Permissions = Status.st_mode & 07777;
+  const mode_t Wanted = bReadOnly ? (Permissions & ~AllWriteBits) : (Permissions | S_IWUSR);
+  return chmod(System.Get(), Wanted) == 0;
+}
+
+FDateTicks FPhysicalFileLayer::GetModifiedTime(const TCHAR* Path) {
+  const FSystemPath System(Path, false);
+  struct stat Status {};
+  if (stat(System.Get(), &Status) != 0) {
+    return FDateTicks{};
+  }
+  return TicksFromUnixSeconds(Status.st_mtim.tv_sec);
+}
+
+void FPhysicalFileLayer::SetModifiedTime(const TCHAR* Path, FDateTicks Time) {
+  int32 Year = 0;
+  int32 Month = 0;
+  int32 Day = 0;
+  int32 Hour = 0;
+  int32 Minute = 0;
+  int32 Second = 0;
+  Time.ToCalendar(Year, Month, Day, Hour, Minute, Second);
+  tm Fields{};
+  Fields.tm_year = Year - 1900;
+  Fields.tm_mon = Month - 1;
+  Fields.tm_mday = Day;
+  Fields.tm_hour = Hour;
+  Fields.tm_min = Minute;
+  Fields.tm_sec = Second;
+  const timespec Times[2] = {{0, UTIME_OMIT}, {timegm(&Fields), 0}};
+  const FSystemPath System(Path, false);
+  utimensat(AT_FDCWD, System.Get(), Times, 0);
+}
+
+FDateTicks FPhysicalFileLayer::GetAccessedTime(const TCHAR* Path) {
+  const FSystemPath System(Path, false);
+  struct stat Status {};
+  if (stat(System.Get(), &Status) != 0) {
+    return FDateTicks{};
+  }
+  return TicksFromUnixSeconds(Status.st_atim.tv_sec);
+}
+
+FWideString FPhysicalFileLayer::GetPathAsStored(const TCHAR* Path) {
+  const FSystemPath System(Path, false);
+  char* Resolved = realpath(System.Get(), nullptr);
+  if (Resolved == nullptr) {
+    return System.GetWide();
+  }
+  FWideString Result = DecodeUtf8(Resolved, static_cast<int32>(strlen(Resolved)));
+  free(Resolved);
+  return Result;
+}
+
+std::unique_ptr<IOpenFile> FPhysicalFileLayer::OpenForRead(const TCHAR* Path, bool bAllowWrite) {
+  return OpenReadable(Path);
+}
+
+std::unique_ptr<IOpenFile> FPhysicalFileLayer::OpenForReadUnbuffered(const TCHAR* Path,
+                                                                     bool bAllowWrite) {
+  return OpenReadable(Path);
+}
+
+std::unique_ptr<IOpenFile> FPhysicalFileLayer::OpenForWrite(const TCHAR* Path, bool bAppend,
+                                                            bool bAllowRead) {
+  const FSystemPath System(Path, false);
+  struct stat Status {};
+  // A read-only file stays as it is even for a caller whose rights would let it write.
+  if (stat(System.Get(), &Status) == 0 && !S_ISDIR(Status.st_mode) &&
+      IsReadOnlyMode(Status.st_mode)) {
+    SetLastErrorCode(EACCES);
+    return nullptr;
+  }
+  const int Flags =
+      (bAllowRead ? O_RDWR : O_WRONLY) | O_CREAT | O_CLOEXEC | (bAppend ? 0 : O_TRUNC);
+  const int Descriptor = open(System.Get(), Flags, 0666);
+  if (Descriptor < 0) {
+    return nullptr;
+  }
+  if (fstat(Descriptor, &Status) != 0) {
+    const int32 Code = GetLastErrorCode();
+    close(Descriptor);
+    SetLastErrorCode(Code);
+    return nullptr;
+  }
+  auto File = std::make_unique<FPosixOpenFile>(Descriptor, Status.st_size, true, Status.st_dev,
+                                               Status.st_ino);
+  if (bAppend) {
+    File->SetPositionFromEnd(0);
+  }
+  return File;
+}
+
+bool FPhysicalFileLayer::FolderExists(const TCHAR* Path) {
+  if (Path == nullptr || Path[0] == 0) {
+    return true;
+  }
+  const FSystemPath System(Path, true);
+  struct stat Status {};
+  return stat(System.Get(), &Status) == 0 && S_ISDIR(Status.st_mode);
+}
+
+bool FPhysicalFileLayer::CreateOneFolder(const TCHAR* Path) {
+  const FSystemPath System(Path, true);
+  return mkdir(System.Get(), 0777) == 0 || GetLastErrorCode() == EEXIST;
+}
+
+bool FPhysicalFileLayer::RemoveOneFolder(const TCHAR* Path) {
+  const FSystemPath System(Path, true);
+  rmdir(System.Get());
+  const int32 Code = GetLastErrorCode();
+  if (FolderExists(Path)) {
+    SetLastErrorCode(Code);
+    return false;
+  }
+  return true;
+}
+
+FEntryInfo FPhysicalFileLayer::QueryEntryInfo(const TCHAR* Path) {
+  const FSystemPath System(Path, false);
+  struct statx Status {};
+  if (!QueryStatx(AT_FDCWD, System.Get(), 0, Status)) {
+    return FEntryInfo{};
+  }
+  return EntryInfoFromStatx(Status);
+}
+
+bool FPhysicalFileLayer::QueryEntryIdentity(const TCHAR* Path, FEntryIdentity& Identity) {
+  const FSystemPath System(Path, true);
+  struct stat Status {};
+  if (lstat(System.Get(), &Status) != 0) {
+    return false;
+  }
+  Identity.bIsLink = S_ISLNK(Status.st_mode);
+  if (Identity.bIsLink && stat(System.Get(), &Status) != 0) {
+    return false;
+  }
+  Identity.Device = Status.st_dev;
+  Identity.Node = Status.st_ino;
+  return true;
+}
+
+namespace {
+
+// Lists Folder, calling Entry(path, name, folder descriptor) for each name but "." and "..";
+// stops when Entry returns false. False when the folder cannot be listed or Entry stopped.
+template <typename EntryFunction>
+bool ListFolder(const TCHAR* Folder, EntryFunction&& Entry) {
+  const FSystemPath System(Folder, true);
+  DIR* Stream = opendir(System.Get());
+  if (Stream == nullptr) {
+    return false;
+  }
+  bool bGoOn = true;
+  while (bGoOn) {
+    const dirent* Found = readdir(Stream);
+    if (Found == nullptr) {
+      break;
+    }
+    const char* Name = Found->d_name;
+    if (strcmp(Name, ".") == 0 || strcmp(Name, "..") == 0) {
+      continue;
+    }
+    // A name that is not UTF-8 comes back with U+FFFD in it; opening it later fails cleanly.
+    FWideString Path(Folder);
+    JoinPath(Path, DecodeUtf8(Name, static_cast<int32>(strlen(Name))));
+    bGoOn = Entry(Path, Found, dirfd(Stream));
+  }
+  closedir(Stream);
+  return bGoOn;
+}
+
+}  // namespace
+
+bool FPhysicalFileLayer::VisitFolder(const TCHAR* Folder, IFolderVisitor& Visitor) {
+  return ListFolder(Folder, [&](const FWideString& Path, const dirent* Found, int Descriptor) {
+    bool bIsFolder = Found->d_type == DT_DIR;
+    // Links to folders count as folders, as they did where this layer was first written.
+    if (Found->d_type == DT_LNK || Found->d_type == DT_UNKNOWN) {
+      struct stat Status {};
+      bIsFolder = fstatat(Descriptor, Found->d_name, &Status, 0) == 0 && S_ISDIR(Status.st_mode);
+    }
+    return Visitor.Visit(Path.Text(), bIsFolder);
+  });
+}
+
+bool FPhysicalFileLayer::VisitFolderWithInfo(const TCHAR* Folder, IFolderInfoVisitor& Visitor) {
+  return ListFolder(Folder, [&](const FWideString& Path, const dirent* Found, int Descriptor) {
+    struct statx Status {};
+    FEntryInfo Info;
+    if (QueryStatx(Descriptor, Found->d_name, 0, Status) ||
+        QueryStatx(Descriptor, Found->d_name, AT_SYMLINK_NOFOLLOW, Status)) {
+      Info = EntryInfoFromStatx(Status);
+    }
+    return Visitor.Visit(Path.Text(), Info);
+  });
+}
+
+std::unique_ptr<IMappedFile> FPhysicalFileLayer::OpenMapped(const TCHAR* Path) {
+  const int64 Size = QueryFileSize(Path);
+  if (Size <= 0) {
+    return nullptr;
+  }
+  const FSystemPath System(Path, false);
+  const int Descriptor = open(System.Get(), O_RDONLY | O_CLOEXEC);
+  if (Descriptor < 0) {
+    return nullptr;
+  }
+  return std::make_unique<FPosixMappedFile>(Descriptor, Size);
+}

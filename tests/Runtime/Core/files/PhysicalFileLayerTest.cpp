@@ -1,0 +1,345 @@
+#include "files/PhysicalFileLayer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "FileContents.h"
+#include "TempFolder.h"
+#include "Utf8Text.h"
+#include "paths/BaseFolder.h"
+#include "paths/Paths.h"
+
+namespace {
+
+class PhysicalFileLayerTest : public testing::Test {
+ protected:
+  FWideString At(const std::string& Name) const { return WideText((Temp / Name).string()); }
+
+  FTempFolder Temp;
+  FPhysicalFileLayer Physical;
+  IPlatformFileLayer& Layer = Physical;
+};
+
+std::vector<std::string> VisitNames(IPlatformFileLayer& Layer, const FWideString& Folder,
+                                    bool& bResult) {
+  std::vector<std::string> Names;
+  bResult = Layer.VisitFolder(Folder.Text(), [&](const TCHAR* Path, bool bIsFolder) {
+    Names.push_back(Utf8Text(Path) + (bIsFolder ? " [folder]" : ""));
+    return true;
+  });
+  std::sort(Names.begin(), Names.end());
+  return Names;
+}
+
+}  // namespace
+
+TEST_F(PhysicalFileLayerTest, MakeSystemPath) {
+  const std::string Base = Utf8Text(GetBaseFolder());
+  struct FCase {
+    const TCHAR* Path;
+    bool bFolder;
+    std::string Expected;
+  };
+  const FCase Cases[] = {
+      {u"a.bin", false, Base + "a.bin"},
+      {u"/a//b\\c/", true, "/a/b/c"},
+      {u"/a//b\\c/", false, "/a/b/c/"},
+      {u"//srv//share/x", false, "//srv/share/x"},
+      {u"/", true, "/"},
+      {u"", true, Base.substr(0, Base.size() - 1)},
+      {nullptr, false, Base},
+  };
+  for (const FCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "row " << (&C - Cases));
+    EXPECT_EQ(Utf8Text(FPhysicalFileLayer::MakeSystemPath(C.Path, C.bFolder)), C.Expected);
+  }
+}
+
+TEST_F(PhysicalFileLayerTest, FileAndFolderQueries) {
+  WriteFileText(Temp / "file.bin", "12345");
+  std::filesystem::create_directory(Temp / "dir");
+
+  EXPECT_TRUE(Layer.FolderExists(u""));
+  EXPECT_TRUE(Layer.FolderExists(nullptr));
+  EXPECT_TRUE(Layer.FolderExists(At("dir").Text()));
+  EXPECT_TRUE(Layer.FolderExists(At("dir/").Text()));
+  EXPECT_FALSE(Layer.FolderExists(At("file.bin").Text()));
+  EXPECT_FALSE(Layer.FolderExists(At("missing").Text()));
+
+  EXPECT_TRUE(Layer.IsFilePresent(At("file.bin").Text()));
+  EXPECT_FALSE(Layer.IsFilePresent(At("dir").Text()));
+  EXPECT_FALSE(Layer.IsFilePresent(At("missing").Text()));
+
+  EXPECT_EQ(Layer.QueryFileSize(At("file.bin").Text()), 5);
+  EXPECT_EQ(Layer.QueryFileSize(At("dir").Text()), -1);
+  EXPECT_EQ(Layer.QueryFileSize(At("missing").Text()), -1);
+
+  const FEntryInfo File = Layer.QueryEntryInfo(At("file.bin").Text());
+  EXPECT_TRUE(File.bIsValid);
+  EXPECT_FALSE(File.bIsFolder);
+  EXPECT_EQ(File.Size, 5);
+  EXPECT_TRUE(File.ModifiedAt.IsKnown());
+  const FEntryInfo Folder = Layer.QueryEntryInfo(At("dir").Text());
+  EXPECT_TRUE(Folder.bIsValid && Folder.bIsFolder);
+  EXPECT_EQ(Folder.Size, -1);
+  const FEntryInfo Missing = Layer.QueryEntryInfo(At("missing").Text());
+  EXPECT_FALSE(Missing.bIsValid || Missing.bIsFolder || Missing.bIsReadOnly);
+  EXPECT_EQ(Missing.Size, -1);
+  EXPECT_FALSE(Missing.ModifiedAt.IsKnown());
+}
+
+TEST_F(PhysicalFileLayerTest, CreatingFolders) {
+  WriteFileText(Temp / "file.bin", "x");
+  std::filesystem::create_directory(Temp / "out");
+
+  EXPECT_TRUE(Layer.CreateOneFolder(At("out").Text()));
+  EXPECT_TRUE(Layer.CreateOneFolder(At("file.bin").Text()));
+  EXPECT_FALSE(Layer.CreateOneFolder(At("missing/child").Text()));
+
+  EXPECT_TRUE(Layer.CreateFolderTree(At("out/a/b/c").Text()));
+  EXPECT_TRUE(std::filesystem::is_directory(Temp / "out/a/b/c"));
+  EXPECT_TRUE(Layer.CreateFolderTree(At("out\\a\\b\\c\\").Text()));
+  // A file in the way cannot become a folder.
+  EXPECT_FALSE(Layer.CreateFolderTree(At("file.bin/sub").Text()));
+
+  EXPECT_TRUE(Layer.RemoveOneFolder(At("out/a/b/c").Text()));
+  EXPECT_FALSE(std::filesystem::exists(Temp / "out/a/b/c"));
+  EXPECT_FALSE(Layer.RemoveOneFolder(At("out/a").Text()));
+  EXPECT_TRUE(Layer.RemoveOneFolder(At("never-there").Text()));
+}
+
+TEST_F(PhysicalFileLayerTest, WriteTruncatesOrAppends) {
+  WriteFileText(Temp / "f.bin", "old contents");
+
+  std::unique_ptr<IOpenFile> Truncated = Layer.OpenForWrite(At("f.bin").Text(), false, false);
+  ASSERT_TRUE(Truncated);
+  EXPECT_EQ(Truncated->FileLength(), 0);
+  EXPECT_TRUE(Truncated->WriteBytes(reinterpret_cast<const uint8*>("new"), 3));
+  EXPECT_EQ(Truncated->FileLength(), 3);
+  Truncated.reset();
+  EXPECT_EQ(ReadFileText(Temp / "f.bin"), "new");
+
+  std::unique_ptr<IOpenFile> Appended = Layer.OpenForWrite(At("f.bin").Text(), true, false);
+  ASSERT_TRUE(Appended);
+  EXPECT_EQ(Appended->FileLength(), 3);
+  EXPECT_EQ(Appended->FilePosition(), 3);
+  EXPECT_TRUE(Appended->WriteBytes(reinterpret_cast<const uint8*>("er"), 2));
+  EXPECT_EQ(Appended->FileLength(), 5);
+  Appended.reset();
+  EXPECT_EQ(ReadFileText(Temp / "f.bin"), "newer");
+}
+
+TEST_F(PhysicalFileLayerTest, ReadsAtTheTrackedPosition) {
+  const std::string Contents = PatternText(100);
+  WriteFileText(Temp / "f.bin", Contents);
+  std::unique_ptr<IOpenFile> File = Layer.OpenForRead(At("f.bin").Text(), false);
+  ASSERT_TRUE(File);
+  EXPECT_EQ(File->FileLength(), 100);
+
+  uint8 Bytes[10] = {};
+  EXPECT_TRUE(File->SetPosition(40));
+  EXPECT_TRUE(File->ReadBytes(Bytes, 10));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(Bytes), 10), Contents.substr(40, 10));
+  EXPECT_EQ(File->FilePosition(), 50);
+  EXPECT_TRUE(File->ReadBytes(Bytes, 0));
+
+  // Past the end: false, with the position advanced by what was read.
+  EXPECT_TRUE(File->SetPosition(95));
+  EXPECT_FALSE(File->ReadBytes(Bytes, 10));
+  EXPECT_EQ(File->FilePosition(), 100);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(Bytes), 5), Contents.substr(95, 5));
+
+  EXPECT_TRUE(File->SetPositionFromEnd(-3));
+  EXPECT_EQ(File->FilePosition(), 97);
+  EXPECT_TRUE(File->SetPosition(500));
+  EXPECT_FALSE(File->ReadBytes(Bytes, 1));
+}
+
+TEST_F(PhysicalFileLayerTest, CutToLength) {
+  WriteFileText(Temp / "f.bin", PatternText(100));
+  std::unique_ptr<IOpenFile> File = Layer.OpenForWrite(At("f.bin").Text(), true, true);
+  ASSERT_TRUE(File);
+  EXPECT_TRUE(File->CutToLength(30));
+  EXPECT_EQ(File->FileLength(), 30);
+  EXPECT_EQ(File->FilePosition(), 30);
+  EXPECT_TRUE(File->FlushToDisk());
+  File.reset();
+  EXPECT_EQ(ReadFileText(Temp / "f.bin"), PatternText(30));
+}
+
+TEST_F(PhysicalFileLayerTest, OpenRefusals) {
+  std::filesystem::create_directory(Temp / "dir");
+  EXPECT_FALSE(Layer.OpenForRead(At("dir").Text(), false));
+  EXPECT_FALSE(Layer.OpenForRead(At("missing").Text(), false));
+  EXPECT_FALSE(Layer.OpenForWrite(At("dir").Text(), false, false));
+  EXPECT_FALSE(Layer.OpenForWrite(At("no/such/folder/f.bin").Text(), false, false));
+}
+
+// Permission bits do not stop root, so these check that the layer itself keeps read-only files.
+TEST_F(PhysicalFileLayerTest, ReadOnlyFilesAreKept) {
+  WriteFileText(Temp / "f.bin", "keep");
+  EXPECT_FALSE(Layer.IsFileReadOnly(At("f.bin").Text()));
+  EXPECT_TRUE(Layer.SetFileReadOnly(At("f.bin").Text(), true));
+  EXPECT_TRUE(Layer.IsFileReadOnly(At("f.bin").Text()));
+  EXPECT_TRUE(Layer.QueryEntryInfo(At("f.bin").Text()).bIsReadOnly);
+  EXPECT_EQ(
+      std::filesystem::status(Temp / "f.bin").permissions() & std::filesystem::perms::owner_write,
+      std::filesystem::perms::none);
+
+  EXPECT_FALSE(Layer.OpenForWrite(At("f.bin").Text(), false, false));
+  EXPECT_FALSE(Layer.DeleteOneFile(At("f.bin").Text()));
+  EXPECT_EQ(ReadFileText(Temp / "f.bin"), "keep");
+
+  EXPECT_TRUE(Layer.SetFileReadOnly(At("f.bin").Text(), false));
+  EXPECT_FALSE(Layer.IsFileReadOnly(At("f.bin").Text()));
+  EXPECT_TRUE(Layer.DeleteOneFile(At("f.bin").Text()));
+  EXPECT_FALSE(Layer.IsFileReadOnly(At("f.bin").Text()));
+  EXPECT_FALSE(Layer.SetFileReadOnly(At("f.bin").Text(), true));
+}
+
+TEST_F(PhysicalFileLayerTest, FileOpenForWritingRefusesDeletion) {
+  WriteFileText(Temp / "other.bin", "x");
+  std::unique_ptr<IOpenFile> Writer = Layer.OpenForWrite(At("f.bin").Text(), false, false);
+  ASSERT_TRUE(Writer);
+  std::unique_ptr<IOpenFile> Reader = Layer.OpenForRead(At("other.bin").Text(), false);
+
+  EXPECT_FALSE(Layer.DeleteOneFile(At("f.bin").Text()));
+  EXPECT_TRUE(std::filesystem::exists(Temp / "f.bin"));
+  // Only writers hold a file.
+  EXPECT_TRUE(Layer.DeleteOneFile(At("other.bin").Text()));
+
+  Writer.reset();
+  EXPECT_TRUE(Layer.DeleteOneFile(At("f.bin").Text()));
+  EXPECT_FALSE(Layer.DeleteOneFile(At("f.bin").Text()));
+}
+
+TEST_F(PhysicalFileLayerTest, MoveNeverReplaces) {
+  WriteFileText(Temp / "a.bin", "A");
+  WriteFileText(Temp / "b.bin", "B");
+
+  EXPECT_FALSE(Layer.MoveOneFile(At("b.bin").Text(), At("a.bin").Text()));
+  EXPECT_EQ(ReadFileText(Temp / "a.bin"), "A");
+  EXPECT_EQ(ReadFileText(Temp / "b.bin"), "B");
+
+  EXPECT_TRUE(Layer.MoveOneFile(At("c.bin").Text(), At("a.bin").Text()));
+  EXPECT_FALSE(std::filesystem::exists(Temp / "a.bin"));
+  EXPECT_EQ(ReadFileText(Temp / "c.bin"), "A");
+  EXPECT_FALSE(Layer.MoveOneFile(At("d.bin").Text(), At("a.bin").Text()));
+}
+
+TEST_F(PhysicalFileLayerTest, VisitFolderEntries) {
+  bool bResult = true;
+  EXPECT_TRUE(VisitNames(Layer, At("missing"), bResult).empty());
+  EXPECT_FALSE(bResult);
+
+  std::filesystem::create_directory(Temp / "empty");
+  EXPECT_TRUE(VisitNames(Layer, At("empty"), bResult).empty());
+  EXPECT_TRUE(bResult);
+
+  std::filesystem::create_directories(Temp / "dir/sub");
+  WriteFileText(Temp / "dir/.hidden", "");
+  WriteFileText(Temp / "dir/a.bin", "");
+  std::filesystem::create_directory_symlink(Temp / "dir/sub", Temp / "dir/link");
+  const std::string Dir = (Temp / "dir").string();
+  EXPECT_EQ(VisitNames(Layer, WideText(Dir), bResult),
+            (std::vector<std::string>{Dir + "/.hidden", Dir + "/a.bin", Dir + "/link [folder]",
+                                      Dir + "/sub [folder]"}));
+  EXPECT_TRUE(bResult);
+  // Paths are the folder text as given, joined.
+  EXPECT_EQ(VisitNames(Layer, WideText(Dir + "/"), bResult).front(), Dir + "/.hidden");
+
+  int32 Calls = 0;
+  EXPECT_FALSE(Layer.VisitFolder(WideText(Dir).Text(), [&](const TCHAR*, bool) {
+    ++Calls;
+    return false;
+  }));
+  EXPECT_EQ(Calls, 1);
+
+  std::vector<std::string> Sizes;
+  EXPECT_TRUE(Layer.VisitFolderWithInfo(
+      WideText(Dir).Text(), [&](const TCHAR* Path, const FEntryInfo& Info) {
+        Sizes.push_back(Utf8Text(NamePart(Path)) + "=" + std::to_string(Info.Size));
+        return Info.bIsValid;
+      }));
+  std::sort(Sizes.begin(), Sizes.end());
+  EXPECT_EQ(Sizes, (std::vector<std::string>{".hidden=0", "a.bin=0", "link=-1", "sub=-1"}));
+}
+
+// A name that is not UTF-8 comes back with U+FFFD in it: it cannot be opened, and nothing breaks.
+TEST_F(PhysicalFileLayerTest, NameThatIsNotUtf8) {
+  const std::string Name = (Temp / "bad\xff.bin").string();
+  const int Descriptor = open(Name.c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(Descriptor, 0);
+  close(Descriptor);
+
+  std::vector<FWideString> Found;
+  EXPECT_TRUE(
+      Layer.VisitFolder(WideText(Temp.Path().string()).Text(), [&](const TCHAR* Path, bool) {
+        Found.emplace_back(Path);
+        return true;
+      }));
+  ASSERT_EQ(Found.size(), 1u);
+  EXPECT_EQ(Utf8Text(NamePart(Found[0])), "bad\xEF\xBF\xBD.bin");
+  EXPECT_FALSE(Layer.OpenForRead(Found[0].Text(), false));
+  EXPECT_FALSE(Layer.IsFilePresent(Found[0].Text()));
+}
+
+TEST_F(PhysicalFileLayerTest, ModifiedTime) {
+  WriteFileText(Temp / "f.bin", "x");
+  const FDateTicks Time = FDateTicks::FromCalendar(2021, 6, 15, 8, 30, 45);
+  Layer.SetModifiedTime(At("f.bin").Text(), Time);
+  EXPECT_EQ(Layer.GetModifiedTime(At("f.bin").Text()).Ticks, Time.Ticks);
+  EXPECT_EQ(Layer.QueryEntryInfo(At("f.bin").Text()).ModifiedAt.Ticks, Time.Ticks);
+  EXPECT_TRUE(Layer.GetAccessedTime(At("f.bin").Text()).IsKnown());
+  EXPECT_FALSE(Layer.GetModifiedTime(At("missing").Text()).IsKnown());
+
+  FDateTicks TimeA;
+  FDateTicks TimeB{1};
+  Layer.GetModifiedTimePair(At("f.bin").Text(), At("missing").Text(), TimeA, TimeB);
+  EXPECT_EQ(TimeA.Ticks, Time.Ticks);
+  EXPECT_FALSE(TimeB.IsKnown());
+}
+
+TEST_F(PhysicalFileLayerTest, PathAsStored) {
+  WriteFileText(Temp / "f.bin", "x");
+  std::filesystem::create_symlink(Temp / "f.bin", Temp / "link.bin");
+  const std::string Stored = std::filesystem::canonical(Temp / "f.bin").string();
+  EXPECT_EQ(Utf8Text(Layer.GetPathAsStored(At("link.bin").Text())), Stored);
+  EXPECT_EQ(Utf8Text(Layer.GetPathAsStored(WideText(Temp.Path().string() + "//missing").Text())),
+            Temp.Path().string() + "/missing");
+}
+
+TEST_F(PhysicalFileLayerTest, MappedRegions) {
+  const std::string Contents = PatternText(200000);
+  WriteFileText(Temp / "f.bin", Contents);
+  WriteFileText(Temp / "empty.bin", "");
+  EXPECT_FALSE(Layer.OpenMapped(At("empty.bin").Text()));
+  EXPECT_FALSE(Layer.OpenMapped(At("missing").Text()));
+
+  std::unique_ptr<IMappedFile> Mapped = Layer.OpenMapped(At("f.bin").Text());
+  ASSERT_TRUE(Mapped);
+  EXPECT_EQ(Mapped->GetFileSize(), 200000);
+  struct FCase {
+    int64 Offset;
+    int64 Length;
+    int64 ExpectedLength;
+  };
+  const FCase Cases[] = {{0, 10, 10}, {70000, 100, 100}, {199990, 100, 10}, {65535, 2, 2}};
+  for (const FCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "row " << (&C - Cases));
+    std::unique_ptr<IMappedRegion> Region = Mapped->MapRegion(C.Offset, C.Length);
+    ASSERT_TRUE(Region);
+    ASSERT_EQ(Region->GetLength(), C.ExpectedLength);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Region->GetData()), C.ExpectedLength),
+              Contents.substr(C.Offset, C.ExpectedLength));
+  }
+  EXPECT_FALSE(Mapped->MapRegion(200000, 1));
+  EXPECT_FALSE(Mapped->MapRegion(-1, 1));
+}

@@ -1,0 +1,70 @@
+#include "FaultyFileLayer.h"
+
+namespace {
+
+// Counts one call and tells whether it is the planned failure.
+bool CountAndCheck(std::atomic<int32>& Counter, int32 FailAt) {
+  const int32 Number = ++Counter;
+  return FailAt != 0 && Number == FailAt;
+}
+
+}  // namespace
+
+bool FFaultyOpenFile::SetPosition(int64 Offset) {
+  ++Plan.SetPositions;
+  return Inner->SetPosition(Offset);
+}
+
+bool FFaultyOpenFile::ReadBytes(uint8* Destination, int64 Count) {
+  if (CountAndCheck(Plan.Reads, Plan.FailReadAt)) {
+    return false;
+  }
+  return Inner->ReadBytes(Destination, Count);
+}
+
+bool FFaultyOpenFile::WriteBytes(const uint8* Source, int64 Count) {
+  if (CountAndCheck(Plan.Writes, Plan.FailWriteAt)) {
+    return false;
+  }
+  return Inner->WriteBytes(Source, Count);
+}
+
+bool FFaultyOpenFile::FlushToDisk(bool bFull) {
+  ++Plan.FlushesToDisk;
+  return Inner->FlushToDisk(bFull);
+}
+
+bool FFaultyFileLayer::IsPlannedOpenFailure() {
+  return CountAndCheck(Plan.Opens, Plan.FailOpenAt);
+}
+
+std::unique_ptr<IOpenFile> FFaultyFileLayer::Wrap(std::unique_ptr<IOpenFile> Opened) {
+  if (!Opened) {
+    return nullptr;
+  }
+  return std::make_unique<FFaultyOpenFile>(std::move(Opened), Plan);
+}
+
+std::unique_ptr<IOpenFile> FFaultyFileLayer::OpenForRead(const TCHAR* Path, bool bAllowWrite) {
+  if (IsPlannedOpenFailure()) {
+    return nullptr;
+  }
+  return Wrap(Lower.OpenForRead(Path, bAllowWrite));
+}
+
+std::unique_ptr<IOpenFile> FFaultyFileLayer::OpenForReadUnbuffered(const TCHAR* Path,
+                                                                   bool bAllowWrite) {
+  if (IsPlannedOpenFailure()) {
+    return nullptr;
+  }
+  return Wrap(Lower.OpenForReadUnbuffered(Path, bAllowWrite));
+}
+
+std::unique_ptr<IOpenFile> FFaultyFileLayer::OpenForWrite(const TCHAR* Path, bool bAppend,
+                                                          bool bAllowRead) {
+  // A planned failure opens nothing, so an existing file is not emptied either.
+  if (IsPlannedOpenFailure()) {
+    return nullptr;
+  }
+  return Wrap(Lower.OpenForWrite(Path, bAppend, bAllowRead));
+}
