@@ -1,0 +1,168 @@
+// The async reader: the producer's fill with its wrap-around, and the consumer's copy.
+#include "AsyncReader.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "commandline/CoreCommandLine.h"
+#include "threads/WaitEventPool.h"
+#include "threads/WorkerThread.h"
+
+namespace {
+// The longest either side waits before it looks at the indices again.
+constexpr uint32 LongestWaitMilliseconds = 10;
+}  // namespace
+
+FAsyncReader::FAsyncReader(FArchive& InSource, int32 BufferSize, uint64 AffinityMask)
+    : Source(InSource) {
+  SetIsReading(true);
+  // A ring of fewer than two bytes could never hold one.
+  Buffer.SetNumUninitialized(std::max(BufferSize, 2));
+  RemainingBytes = Source.GetTotalSize();
+  BytesPublished = FWaitEventPool::Get().GetPooledEvent(false);
+  RoomFreed = FWaitEventPool::Get().GetPooledEvent(false);
+  if (CanUseThreads()) {
+    const FWideString Name =
+        FWideString::FromFormat(u"FAsyncReader_%s", Source.GetDisplayName().Text());
+    Thread = FWorkerThread::Create(this, Name.Text(), 0, EThreadPriorityLevel::BelowNormal,
+                                   AffinityMask, 0);
+  }
+}
+
+FAsyncReader::~FAsyncReader() {
+  // Waits for a source read under way to finish.
+  Thread.reset();
+  FWaitEventPool::Get().ReturnPooledEvent(BytesPublished);
+  FWaitEventPool::Get().ReturnPooledEvent(RoomFreed);
+}
+
+uint32 FAsyncReader::Work() {
+  while (!bStopRequested.load(std::memory_order_acquire)) {
+    if (BufferedBytes() < Buffer.Num() - 1 && RemainingBytes.load(std::memory_order_relaxed) > 0) {
+      Fill();
+    } else {
+      RoomFreed->WaitFor(LongestWaitMilliseconds);
+    }
+  }
+  return 0;
+}
+
+void FAsyncReader::RequestStop() {
+  bStopRequested.exchange(true);
+  RoomFreed->Signal();
+}
+
+int64 FAsyncReader::BufferedBytes() const {
+  const int32 Size = Buffer.Num();
+  const int32 Buffered =
+      WriteIndex.load(std::memory_order_acquire) - ReadIndex.load(std::memory_order_acquire);
+  return Buffered < 0 ? Buffered + Size : Buffered;
+}
+
+void FAsyncReader::Fill() {
+  const int32 Size = Buffer.Num();
+  uint8* const Data = Buffer.GetData();
+  while (!bStopRequested.load(std::memory_order_acquire)) {
+    const int64 Remaining = RemainingBytes.load(std::memory_order_relaxed);
+    const int32 Read = ReadIndex.load(std::memory_order_acquire);
+    const int32 Write = WriteIndex.load(std::memory_order_relaxed);
+    int32 FreeRoom;
+    if (Read == Write) {
+      FreeRoom = Size - 1;
+    } else if (Write < Read) {
+      FreeRoom = Read - Write - 1;
+    } else {
+      FreeRoom = Size - Write - 1 + Read;
+    }
+    if (Remaining <= 0 || FreeRoom == 0) {
+      return;
+    }
+    const int32 Count = static_cast<int32>(std::min<int64>(Remaining, FreeRoom));
+    int32 NewWrite;
+    if (Count <= Size - Write) {
+      Source.SerializeBytes(Data + Write, Count);
+      NewWrite = Write + Count == Size ? 0 : Write + Count;
+    } else {
+      const int32 ToEnd = Size - Write;
+      Source.SerializeBytes(Data + Write, ToEnd);
+      Source.SerializeBytes(Data, Count - ToEnd);
+      NewWrite = Count - ToEnd;
+    }
+    if (Source.HasError()) {
+      bSourceFailed.store(true, std::memory_order_relaxed);
+    }
+    // The index goes out first: a consumer that finds nothing remaining then also finds the
+    // last bytes published.
+    WriteIndex.exchange(NewWrite, std::memory_order_acq_rel);
+    RemainingBytes.store(Remaining - Count, std::memory_order_release);
+    BytesPublished->Signal();
+  }
+}
+
+int64 FAsyncReader::GetAvailableBytes() const {
+  if (Thread != nullptr) {
+    return BufferedBytes();
+  }
+  // Without a thread the next SerializeBytes fills first, but only as far as the ring holds.
+  const int64 Buffered = BufferedBytes();
+  const int64 Remaining = std::max<int64>(RemainingBytes.load(std::memory_order_acquire), 0);
+  return std::min<int64>(Buffered + Remaining, Buffer.Num() - 1);
+}
+
+bool FAsyncReader::WaitForAvailableBytes(int64 MinBytes, float TimeoutSeconds) {
+  using FClock = std::chrono::steady_clock;
+  const FClock::time_point Deadline =
+      FClock::now() + std::chrono::duration_cast<FClock::duration>(
+                          std::chrono::duration<float>(std::max(TimeoutSeconds, 0.0f)));
+  for (;;) {
+    const bool bNothingMoreComes = RemainingBytes.load(std::memory_order_acquire) <= 0;
+    const int64 Available = GetAvailableBytes();
+    if (bSourceFailed.load(std::memory_order_acquire)) {
+      RaiseError();
+    }
+    if (Available >= MinBytes) {
+      return true;
+    }
+    if (bNothingMoreComes || Thread == nullptr) {
+      return false;
+    }
+    const FClock::time_point Now = FClock::now();
+    if (Now >= Deadline) {
+      return false;
+    }
+    const int64 LeftMilliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - Now).count() + 1;
+    BytesPublished->WaitFor(
+        static_cast<uint32>(std::min<int64>(LeftMilliseconds, LongestWaitMilliseconds)));
+  }
+}
+
+void FAsyncReader::SerializeBytes(void* Data, int64 Length) {
+  if (Data == nullptr || Length <= 0) {
+    return;
+  }
+  FScopeLock Guard(Lock);
+  if (Thread == nullptr) {
+    Fill();
+  }
+  const int32 Size = Buffer.Num();
+  const int32 Read = ReadIndex.load(std::memory_order_relaxed);
+  const int32 Write = WriteIndex.load(std::memory_order_acquire);
+  if (bSourceFailed.load(std::memory_order_relaxed)) {
+    RaiseError();
+  }
+  int32 Buffered = Write - Read;
+  if (Buffered < 0) {
+    Buffered += Size;
+  }
+  if (Length > Buffered) {
+    return;
+  }
+  const int32 Count = static_cast<int32>(Length);
+  const int32 ToEnd = std::min(Count, Size - Read);
+  std::memcpy(Data, Buffer.GetData() + Read, ToEnd);
+  std::memcpy(static_cast<uint8*>(Data) + ToEnd, Buffer.GetData(), Count - ToEnd);
+  ReadIndex.exchange((Read + Count) % Size, std::memory_order_acq_rel);
+  RoomFreed->Signal();
+}

@@ -1,0 +1,61 @@
+// FAsyncReader: reads a source archive on a thread of its own into a ring buffer, from which
+// the consumer takes the bytes like from any archive.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "CoreTypes.h"
+#include "archives/Archive.h"
+#include "containers/Array.h"
+#include "threads/CriticalSection.h"
+#include "threads/Runnable.h"
+
+class FWorkerThread;
+class IWaitEvent;
+
+// One producer (the reader's thread) and one consumer (the owner). The reader reads the
+// source's total size once, from the source's current position; the source is not owned and
+// must outlive the reader. Errors of the source show on this reader's error flag after the
+// SerializeBytes that takes the bytes read with them. When no thread can run, the consumer's
+// calls read the source themselves.
+class FAsyncReader final : public IRunnable, public FArchive {
+ public:
+  // BufferSize bytes of ring buffer (at least 2), of which one always stays free.
+  FAsyncReader(FArchive& InSource, int32 BufferSize, uint64 AffinityMask);
+  ~FAsyncReader() override;
+
+  // Bytes SerializeBytes can deliver now.
+  int64 GetAvailableBytes() const;
+  // Waits until at least MinBytes are available. False when TimeoutSeconds pass first, or at
+  // once when the source has no more bytes to give.
+  bool WaitForAvailableBytes(int64 MinBytes, float TimeoutSeconds);
+
+  // Copies Length bytes out, or nothing at all when fewer are available (ask
+  // GetAvailableBytes first).
+  void SerializeBytes(void* Data, int64 Length) override;
+
+  uint32 Work() override;
+  void RequestStop() override;
+
+ private:
+  // Reads from the source until the buffer is full, the source is exhausted or a stop is asked.
+  void Fill();
+  int64 BufferedBytes() const;
+
+  FArchive& Source;
+  std::unique_ptr<FWorkerThread> Thread;
+  std::atomic<bool> bStopRequested{false};
+  TArray<uint8> Buffer;
+  std::atomic<int32> ReadIndex{0};
+  std::atomic<int32> WriteIndex{0};
+  FCriticalSection Lock;
+  std::atomic<int64> RemainingBytes{0};
+  // Set by the producer before it publishes the bytes read with the failure; the consumer
+  // raises the flag on its own side, as the archive's flags belong to one thread.
+  std::atomic<bool> bSourceFailed{false};
+  // Signalled when the producer publishes bytes, and when the consumer frees room or asks the
+  // thread to stop, so neither side sleeps longer than it must.
+  IWaitEvent* BytesPublished = nullptr;
+  IWaitEvent* RoomFreed = nullptr;
+};

@@ -1,0 +1,72 @@
+// FAsyncWriter: queues written bytes in a ring buffer that a thread of its own passes to an
+// inner archive, flushing that archive from time to time.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "CoreTypes.h"
+#include "archives/Archive.h"
+#include "containers/Array.h"
+#include "threads/CriticalSection.h"
+#include "threads/Runnable.h"
+
+class FWorkerThread;
+class IWaitEvent;
+
+// The inner archive is not owned and must outlive the writer. Bytes reach it in order; all of
+// them once FlushArchive has returned, and at the latest when the writer is destroyed. A
+// failed write of the inner archive shows on this writer's flag after a later SerializeBytes,
+// or at the latest after FlushArchive. When no thread can run, every call writes through.
+class FAsyncWriter final : public IRunnable, public FArchive {
+ public:
+  static constexpr int32 InitialBufferSize = 0x20000;
+
+  explicit FAsyncWriter(FArchive& InInner);
+  ~FAsyncWriter() override;
+
+  // Queues Length bytes. Waits for the thread first when they do not fit beside the bytes
+  // still queued; a write as large as the buffer grows it to Length + 1 bytes.
+  void SerializeBytes(void* Data, int64 Length) override;
+  // Returns once every queued byte has reached the inner archive; the inner archive's own
+  // flush, which this asks for, may still run on the writer's thread.
+  void FlushArchive() override;
+
+  int32 GetBufferSize() const { return Buffer.Num(); }
+  // The process-wide flush interval in seconds: 0.2 unless the runtime's command line sets
+  // LOGFLUSHINTERVAL=.
+  static double GetFlushInterval();
+
+  bool Prepare() override;
+  uint32 Work() override;
+  void RequestStop() override;
+
+ private:
+  void SerializeChunk(const uint8* Data, int32 Length);
+  // Hands the queued bytes to the inner archive while requests are pending; on the writer's
+  // thread, or on the caller's when there is none.
+  void WriteOut(bool bOnThread);
+  // Adds a request and waits until the thread has handled every request.
+  void WaitForRequests();
+  void FlushInner();
+  void TakeInnerError();
+
+  std::unique_ptr<FWorkerThread> Thread;
+  std::atomic<int32> StopCounter{0};
+  std::atomic<bool> bThreadFinished{false};
+  FArchive& Inner;
+  TArray<uint8> Buffer;
+  std::atomic<int32> ReadIndex{0};
+  std::atomic<int32> WriteIndex{0};
+  FCriticalSection Lock;
+  std::atomic<int32> PendingRequests{0};
+  std::atomic<int32> FlushRequests{0};
+  double LastFlushTime = 0.0;
+  // Set on the thread when the inner archive failed; raised on the caller's side, as the
+  // archive's flags belong to one thread.
+  std::atomic<bool> bInnerFailed{false};
+  // Signalled when a request is added or a stop asked for, and when the thread has handled a
+  // request, so neither side sleeps longer than it must.
+  IWaitEvent* RequestsAdded = nullptr;
+  IWaitEvent* RequestsHandled = nullptr;
+};
