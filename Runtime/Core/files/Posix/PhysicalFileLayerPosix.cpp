@@ -148,37 +148,15 @@ class FPosixOpenFile final : public IOpenFile {
   bool SetPositionFromEnd(int64 Offset) override { return SetPosition(Size + Offset); }
 
   bool ReadBytes(uint8* Destination, int64 Count) override {
-    while (Count > 0) {
-      const ssize_t Moved = pread(Descriptor, Destination, ChunkOf(Count), Position);
-      if (Moved < 0 && GetLastErrorCode() == EINTR) {
-        continue;
-      }
-      // Nothing more arrives only at the end of the file: a short read.
-      if (Moved <= 0) {
-        return false;
-      }
-      Position += Moved;
-      Destination += Moved;
-      Count -= Moved;
-    }
-    return true;
+    return TransferAll(Destination, Count, false, [this](uint8* Bytes, size_t Chunk) {
+      return pread(Descriptor, Bytes, Chunk, Position);
+    });
   }
 
   bool WriteBytes(const uint8* Source, int64 Count) override {
-    while (Count > 0) {
-      const ssize_t Moved = pwrite(Descriptor, Source, ChunkOf(Count), Position);
-      if (Moved < 0 && GetLastErrorCode() == EINTR) {
-        continue;
-      }
-      if (Moved <= 0) {
-        return false;
-      }
-      Position += Moved;
-      Source += Moved;
-      Count -= Moved;
-      Size = Position > Size ? Position : Size;
-    }
-    return true;
+    return TransferAll(Source, Count, true, [this](const uint8* Bytes, size_t Chunk) {
+      return pwrite(Descriptor, Bytes, Chunk, Position);
+    });
   }
 
   bool FlushToDisk(bool bFull) override { return fsync(Descriptor) == 0; }
@@ -202,6 +180,29 @@ class FPosixOpenFile final : public IOpenFile {
   static size_t ChunkOf(int64 Count) {
     constexpr int64 MaxChunk = 0x40000000;
     return static_cast<size_t>(Count < MaxChunk ? Count : MaxChunk);
+  }
+
+  // Moves Count bytes at the position in chunks, retrying interrupted calls. A call that moves
+  // nothing (the end of the file for a read, a full disk for a write) fails the transfer, with
+  // the position advanced by what moved before it. Only writes raise the size.
+  template <typename BytePointer, typename CallFunction>
+  bool TransferAll(BytePointer Bytes, int64 Count, bool bWriting, CallFunction&& Call) {
+    while (Count > 0) {
+      const ssize_t Moved = Call(Bytes, ChunkOf(Count));
+      if (Moved < 0 && GetLastErrorCode() == EINTR) {
+        continue;
+      }
+      if (Moved <= 0) {
+        return false;
+      }
+      Position += Moved;
+      Bytes += Moved;
+      Count -= Moved;
+      if (bWriting && Position > Size) {
+        Size = Position;
+      }
+    }
+    return true;
   }
 
   int Descriptor;
