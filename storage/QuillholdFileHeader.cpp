@@ -3,24 +3,11 @@
 
 #include <algorithm>
 
-#include "StorageFileMessagesInternal.h"
+#include "StorageFileHeaderInternal.h"
 #include "archives/Archive.h"
 
 namespace {
 constexpr int32 QuillholdFixedSize = 42;
-
-// True when the step may go on: no error, and when reading, bFailed is false (else the error is
-// raised here).
-bool PassStep(FArchive& Ar, bool bFailed) {
-  if (Ar.HasError()) {
-    return false;
-  }
-  if (Ar.IsReading() && bFailed) {
-    Ar.RaiseError();
-    return false;
-  }
-  return true;
-}
 
 // Reads and drops the reserved bytes, which works on any reading archive, seekable or not.
 void SkipReserved(FArchive& Ar, int32 Count) {
@@ -39,11 +26,11 @@ int32 GetQuillholdHeaderSize() {
 
 FArchive& SerializeQuillholdHeader(FArchive& Ar, FQuillholdFileHeader& Header) {
   Ar << Header.Magic;
-  if (!PassStep(Ar, Ar.IsAtEnd() || Header.Magic != QuillholdFileMagic)) {
+  if (!PassHeaderStep(Ar, Ar.IsAtEnd() || Header.Magic != QuillholdFileMagic)) {
     return Ar;
   }
   Ar << Header.Version;
-  if (!PassStep(Ar, Ar.IsAtEnd() || Header.Version != QuillholdFileVersion)) {
+  if (!PassHeaderStep(Ar, Ar.IsAtEnd() || Header.Version != QuillholdFileVersion)) {
     return Ar;
   }
   Ar << Header.HeaderSize;
@@ -52,19 +39,19 @@ FArchive& SerializeQuillholdHeader(FArchive& Ar, FQuillholdFileHeader& Header) {
       (Ar.IsReading() && Header.HeaderSize > Ar.GetTotalSize())) {
     Ar.RaiseError();
   }
-  if (!PassStep(Ar, Ar.IsAtEnd())) {
+  if (!PassHeaderStep(Ar, Ar.IsAtEnd())) {
     return Ar;
   }
   Ar.SerializeBytes(Header.IV, sizeof(Header.IV));
-  if (!PassStep(Ar, Ar.IsAtEnd())) {
+  if (!PassHeaderStep(Ar, Ar.IsAtEnd())) {
     return Ar;
   }
   Ar.SerializeBytes(Header.AuthTag, sizeof(Header.AuthTag));
-  if (!PassStep(Ar, Ar.IsAtEnd())) {
+  if (!PassHeaderStep(Ar, Ar.IsAtEnd())) {
     return Ar;
   }
   Ar << Header.PayloadSize;
-  if (!PassStep(Ar, Ar.IsAtEnd() && Header.PayloadSize != 0)) {
+  if (!PassHeaderStep(Ar, Ar.IsAtEnd() && Header.PayloadSize != 0)) {
     return Ar;
   }
   if (Ar.IsReading() && Header.HeaderSize > QuillholdFixedSize) {

@@ -1,24 +1,11 @@
 // Reading the Vornhold header field by field, each field checked as soon as it arrives.
 #include "VornholdFileHeader.h"
 
-#include "StorageFileMessagesInternal.h"
+#include "StorageFileHeaderInternal.h"
 #include "archives/Archive.h"
 
 namespace {
 constexpr int32 VornholdHeaderSize = 44;
-
-// True when the step may go on: no error, and when reading, bFailed is false (else the error is
-// raised here).
-bool PassStep(FArchive& Ar, bool bFailed) {
-  if (Ar.HasError()) {
-    return false;
-  }
-  if (Ar.IsReading() && bFailed) {
-    Ar.RaiseError();
-    return false;
-  }
-  return true;
-}
 }  // namespace
 
 int32 GetVornholdHeaderSize() {
@@ -27,24 +14,24 @@ int32 GetVornholdHeaderSize() {
 
 FArchive& SerializeVornholdHeader(FArchive& Ar, FVornholdFileHeader& Header) {
   Ar << Header.Magic;
-  if (!PassStep(Ar, Ar.IsAtEnd() || Header.Magic != VornholdFileMagic)) {
+  if (!PassHeaderStep(Ar, Ar.IsAtEnd() || Header.Magic != VornholdFileMagic)) {
     return Ar;
   }
   // Signed on purpose: negative versions pass.
   Ar << Header.Version;
-  if (!PassStep(Ar, Ar.IsAtEnd() || Header.Version > VornholdFileVersion)) {
+  if (!PassHeaderStep(Ar, Ar.IsAtEnd() || Header.Version > VornholdFileVersion)) {
     return Ar;
   }
   Ar.SerializeBytes(Header.IV, sizeof(Header.IV));
-  if (!PassStep(Ar, Ar.IsAtEnd())) {
+  if (!PassHeaderStep(Ar, Ar.IsAtEnd())) {
     return Ar;
   }
   Ar.SerializeBytes(Header.AuthTag, sizeof(Header.AuthTag));
-  if (!PassStep(Ar, Ar.IsAtEnd())) {
+  if (!PassHeaderStep(Ar, Ar.IsAtEnd())) {
     return Ar;
   }
   Ar << Header.PayloadSize;
-  PassStep(Ar, Ar.IsAtEnd() && Header.PayloadSize != 0);
+  PassHeaderStep(Ar, Ar.IsAtEnd() && Header.PayloadSize != 0);
   return Ar;
 }
 
