@@ -1,4 +1,4 @@
-// Checked update and finalisation calls shared by the OpenSSL cipher layers.
+// The owned OpenSSL cipher context and its checked calls, shared by both cipher directions.
 #include "EvpCipherInternal.h"
 
 #include <limits>
@@ -10,9 +10,35 @@ int32 ClampOutputSize(int64 Size) {
   return static_cast<int32>(Size > Largest ? Largest : Size);
 }
 
-ECryptoResult RunEvpUpdate(FEvpUpdateCall Call, EVP_CIPHER_CTX* Context, int32 State,
-                           int32 RequiredOutput, FByteView Input, FByteView Output,
-                           int32& Written) {
+FEvpCipherContext::FEvpCipherContext()
+    : Context(EVP_CIPHER_CTX_new()), State(EvpStateNotInitialized) {}
+
+FEvpCipherContext::~FEvpCipherContext() {
+  EVP_CIPHER_CTX_free(Context);
+}
+
+int32 FEvpCipherContext::GetBlockSize() const {
+  return EVP_CIPHER_CTX_block_size(Context);
+}
+
+int32 FEvpCipherContext::GetIvSize() const {
+  return EVP_CIPHER_CTX_iv_length(Context);
+}
+
+bool FEvpCipherContext::Initialize(FEvpInitCall Call, const EVP_CIPHER* Cipher, FByteView Key,
+                                   FByteView Iv) {
+  if (Context == nullptr || State != EvpStateNotInitialized) {
+    return false;
+  }
+  if (Call(Context, Cipher, nullptr, Key.Data, Iv.Data) != 1) {
+    return false;
+  }
+  State = EvpStateInitialized;
+  return true;
+}
+
+ECryptoResult FEvpCipherContext::Update(FEvpUpdateCall Call, int32 RequiredOutput, FByteView Input,
+                                        FByteView Output, int32& Written) {
   Written = 0;
   if (State != EvpStateInitialized) {
     return ECryptoResult::Failure;
@@ -33,8 +59,8 @@ ECryptoResult RunEvpUpdate(FEvpUpdateCall Call, EVP_CIPHER_CTX* Context, int32 S
   return Result;
 }
 
-ECryptoResult RunEvpFinal(FEvpFinalCall Call, EVP_CIPHER_CTX* Context, int32 State,
-                          int32 RequiredOutput, FByteView Output, int32& Written) {
+ECryptoResult FEvpCipherContext::Finalize(FEvpFinalCall Call, int32 RequiredOutput,
+                                          FByteView Output, int32& Written) {
   Written = 0;
   if (State != EvpStateInitialized || Output.Count < RequiredOutput) {
     return ECryptoResult::Failure;

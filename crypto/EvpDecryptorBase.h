@@ -3,16 +3,13 @@
 
 #include <openssl/evp.h>
 
+#include "EvpCipherInternal.h"
 #include "StreamDecryptor.h"
 
-// Owns the cipher context from construction to destruction. The cipher itself, its name, tag
-// size and output-size rules come from the class below.
+// Owns the cipher context for its whole life. The cipher itself, its name, tag size and output-size
+// rules come from the class below.
 class FEvpDecryptorBase : public IStreamDecryptor {
  public:
-  ~FEvpDecryptorBase() override;
-  FEvpDecryptorBase(const FEvpDecryptorBase&) = delete;
-  FEvpDecryptorBase& operator=(const FEvpDecryptorBase&) = delete;
-
   int32 GetBlockSize() const override;
   int32 GetIvSize() const override;
   ECryptoResult SetAuthTag(FByteView Tag) override;
@@ -20,12 +17,11 @@ class FEvpDecryptorBase : public IStreamDecryptor {
   ECryptoResult Finalize(FByteView Output, int32& Written) override;
 
  protected:
-  FEvpDecryptorBase();
+  FEvpDecryptorBase() = default;
 
   // Keys the context once, from the not-initialised state only; false leaves the state as it was.
   bool InitializeCipher(const EVP_CIPHER* Cipher, FByteView Key, FByteView Iv);
 
  private:
-  EVP_CIPHER_CTX* Context;
-  int32 State;
+  FEvpCipherContext EvpContext;
 };

@@ -2,7 +2,6 @@
 // replacement.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <limits>
 
 #include "CryptoContext.h"
@@ -52,9 +51,8 @@ TEST(AesGcmDecryptorTest, TamperingFailsOnlyAtFinalize) {
   std::vector<FAesGcmVector> Vectors;
   ASSERT_TRUE(LoadAesGcmVectors(Vectors));
   // tcId 105: a valid 64-byte vector.
-  const auto Found = std::find_if(Vectors.begin(), Vectors.end(),
-                                  [](const FAesGcmVector& V) { return V.TcId == 105; });
-  ASSERT_NE(Found, Vectors.end());
+  const FAesGcmVector* Found = FindAesGcmVector(Vectors, 105);
+  ASSERT_NE(Found, nullptr);
   struct FCase {
     const char* Name;
     int32 CiphertextBit;  // -1: untouched

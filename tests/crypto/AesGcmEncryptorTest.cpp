@@ -9,15 +9,6 @@
 
 namespace {
 
-const FAesGcmVector* FindVector(const std::vector<FAesGcmVector>& Vectors, int32 TcId) {
-  for (const FAesGcmVector& Vector : Vectors) {
-    if (Vector.TcId == TcId) {
-      return &Vector;
-    }
-  }
-  return nullptr;
-}
-
 // Encrypts Message in chunks of at most ChunkSize bytes; returns false on any failed step.
 bool EncryptInChunks(IStreamEncryptor& Encryptor, const FBytes& Message, std::size_t ChunkSize,
                      FBytes& Ciphertext, FBytes& Tag) {
@@ -70,7 +61,7 @@ TEST(AesGcmEncryptorTest, ChunkedEncryptionMatchesOneShot) {
   std::vector<FAesGcmVector> Vectors;
   ASSERT_TRUE(LoadAesGcmVectors(Vectors));
   // tcId 115: a 513-byte message, so chunks cross block boundaries at every size below.
-  const FAesGcmVector* Vector = FindVector(Vectors, 115);
+  const FAesGcmVector* Vector = FindAesGcmVector(Vectors, 115);
   ASSERT_NE(Vector, nullptr);
   ASSERT_EQ(Vector->Message.size(), 513u);
   FCryptoContext Context;

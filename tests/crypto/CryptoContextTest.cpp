@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 #include <openssl/crypto.h>
 
-#include <algorithm>
-
 #include "CryptoContext.h"
 #include "WycheproofVectors.h"
 
@@ -68,9 +66,8 @@ TEST(CryptoContextTest, LongIvActsAsItsFirstTwelveBytes) {
   std::vector<FAesGcmVector> Vectors;
   ASSERT_TRUE(LoadAesGcmVectors(Vectors));
   // tcId 105: a valid 64-byte vector.
-  const auto Vector = std::find_if(Vectors.begin(), Vectors.end(),
-                                   [](const FAesGcmVector& V) { return V.TcId == 105; });
-  ASSERT_NE(Vector, Vectors.end());
+  const FAesGcmVector* Vector = FindAesGcmVector(Vectors, 105);
+  ASSERT_NE(Vector, nullptr);
   FBytes LongIv = Vector->Iv;
   LongIv.insert(LongIv.end(), {0xde, 0xad, 0xbe, 0xef});
 

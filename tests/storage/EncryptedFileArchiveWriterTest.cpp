@@ -2,7 +2,6 @@
 // finalisation and tag, and a round trip through the reader.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <vector>
 
 #include "CryptoContext.h"
@@ -13,12 +12,6 @@
 #include "archives/MemoryWriter.h"
 
 namespace {
-
-const FAesGcmVector* FindVector(const std::vector<FAesGcmVector>& Vectors, int32 TcId) {
-  const auto Found = std::find_if(Vectors.begin(), Vectors.end(),
-                                  [TcId](const FAesGcmVector& V) { return V.TcId == TcId; });
-  return Found != Vectors.end() ? &*Found : nullptr;
-}
 
 FBytes ToBytes(const TArray<uint8>& Array) {
   return FBytes(Array.begin(), Array.end());
@@ -63,7 +56,7 @@ TEST(EncryptedFileArchiveWriterTest, WritesTheVectorCiphertextAndTag) {
   };
   for (const FCase& C : Cases) {
     SCOPED_TRACE(testing::Message() << "row " << (&C - Cases));
-    const FAesGcmVector* Vector = FindVector(Vectors, C.TcId);
+    const FAesGcmVector* Vector = FindAesGcmVector(Vectors, C.TcId);
     ASSERT_NE(Vector, nullptr);
     FWriterSetup Setup(Vector->Key, Vector->Iv);
     ASSERT_NE(Setup.Writer, nullptr);

@@ -151,6 +151,15 @@ testing::AssertionResult LoadRsaVectors(FRsaVectorKey& Key, std::vector<FRsaVect
   return testing::AssertionSuccess();
 }
 
+const FAesGcmVector* FindAesGcmVector(const std::vector<FAesGcmVector>& Vectors, int32 TcId) {
+  for (const FAesGcmVector& Vector : Vectors) {
+    if (Vector.TcId == TcId) {
+      return &Vector;
+    }
+  }
+  return nullptr;
+}
+
 std::string DescribeVector(int32 TcId, const std::string& Comment) {
   std::ostringstream Text;
   Text << "tcId " << TcId << " (" << Comment << ")";

@@ -52,5 +52,8 @@ struct FRsaVectorKey {
 testing::AssertionResult LoadAesGcmVectors(std::vector<FAesGcmVector>& Vectors);
 testing::AssertionResult LoadRsaVectors(FRsaVectorKey& Key, std::vector<FRsaVector>& Vectors);
 
+// The vector with that tcId, or null.
+const FAesGcmVector* FindAesGcmVector(const std::vector<FAesGcmVector>& Vectors, int32 TcId);
+
 // "tcId 42 (comment)", for SCOPED_TRACE.
 std::string DescribeVector(int32 TcId, const std::string& Comment);
