@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite through ctest: once plain,
-# then again under AddressSanitizer and UndefinedBehaviorSanitizer in a build folder of its own.
+# then again under AddressSanitizer and UndefinedBehaviorSanitizer in a build folder of its own,
+# and finally the threading tests (ctest label "threads") under ThreadSanitizer.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -19,3 +20,10 @@ run_suite() {
 
 run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DQUARNEL_SANITIZE=address,undefined
+
+# ThreadSanitizer cannot share a build with the sanitizers above; it needs only the test
+# executables that hold the threading tests.
+echo "== build/tsan" >&2
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARNEL_SANITIZE=thread >/dev/null
+cmake --build build/tsan --target CoreTests StorageTests
+ctest --test-dir build/tsan --output-on-failure -j "$(nproc)" -L threads
