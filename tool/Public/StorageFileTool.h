@@ -4,14 +4,17 @@
 #include "CoreTypes.h"
 #include "OptionMap.h"
 #include "containers/Array.h"
+#include "modules/RuntimeModule.h"
 #include "strings/WideString.h"
 
-class FStorageFileTool {
+// A module object by type only: the registry never loads it and none of its hooks is called.
+class FStorageFileTool : public IRuntimeModule {
  public:
   // The process's one tool object, made on first use and destroyed at exit.
   static FStorageFileTool& Get();
 
   FStorageFileTool() = default;
+  ~FStorageFileTool() override = default;
   FStorageFileTool(const FStorageFileTool&) = delete;
   FStorageFileTool& operator=(const FStorageFileTool&) = delete;
 
