@@ -86,7 +86,11 @@ FAsyncWriter::~FAsyncWriter() {
     FlushRequests.fetch_add(1);
     WaitForRequests();
   }
-  // Asks the thread to stop, which flushes once more, and waits for it to end.
+  // Asks the thread to stop, which flushes once more, and waits for it to end. Thread stays set
+  // meanwhile: that flush must still go to the thread rather than run here beside it.
+  if (Thread != nullptr) {
+    Thread->StopThread(true);
+  }
   Thread.reset();
   FWaitEventPool::Get().ReturnPooledEvent(RequestsAdded);
   FWaitEventPool::Get().ReturnPooledEvent(RequestsHandled);

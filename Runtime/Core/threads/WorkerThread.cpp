@@ -184,6 +184,8 @@ void FWorkerThread::ReleaseHandle(bool bWait) {
     return;
   }
   if (bWait) {
+    // A suspended thread could never end, and the wait would never return.
+    ResumePlatformThread(Handle);
     JoinPlatformThread(Handle);
   }
   ClosePlatformThread(Handle);

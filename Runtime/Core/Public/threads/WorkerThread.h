@@ -25,7 +25,8 @@ class FWorkerThread {
   // Starts a thread running Runnable and returns once Runnable's Prepare has finished on it
   // (whatever Prepare answered). Null when no thread could be started; the runnable is not
   // owned and must outlive the thread. A stack size of 0 takes the default of 12,000,000 bytes.
-  // Destroying the returned object asks the runnable to stop and waits for the thread to end.
+  // Destroying the returned object asks the runnable to stop, resumes a paused thread and waits
+  // for the thread to end.
   static std::unique_ptr<FWorkerThread> Create(
       IRunnable* Runnable, const TCHAR* Name, uint32 StackSize = 0,
       EThreadPriorityLevel Level = EThreadPriorityLevel::Normal,
@@ -39,8 +40,8 @@ class FWorkerThread {
   virtual void ApplyPriority(EThreadPriorityLevel Level);
   // True suspends the thread wherever it is, false lets it go on.
   virtual void Pause(bool bSuspend);
-  // Asks the runnable to stop; with bWait, waits for the thread to end. The thread is released
-  // either way, so a later destruction no longer waits. Returns true.
+  // Asks the runnable to stop; with bWait, resumes a paused thread and waits for it to end. The
+  // thread is released either way, so a later destruction no longer waits. Returns true.
   virtual bool StopThread(bool bWait = true);
   // Waits without limit for the thread to end.
   virtual void Join();

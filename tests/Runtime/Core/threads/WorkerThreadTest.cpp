@@ -229,6 +229,10 @@ TEST(WorkerThreadTest, PausedWorkerMakesNoProgressUntilResumed) {
     SleepSeconds(0.001f);
   }
   EXPECT_GT(Rounds, Frozen);
+  // Destroying a paused worker lets it go on to its end first.
+  Thread->Pause(true);
+  Thread.reset();
+  EXPECT_EQ(Runnable.StopCalls, 1);
 }
 
 namespace {
