@@ -60,6 +60,9 @@ class FFaultyFileLayer : public IPlatformFileLayer {
   bool MoveOneFile(const TCHAR* Destination, const TCHAR* Source) override {
     return Lower.MoveOneFile(Destination, Source);
   }
+  bool ReplaceOneFile(const TCHAR* Destination, const TCHAR* Source) override {
+    return Lower.ReplaceOneFile(Destination, Source);
+  }
   bool SetFileReadOnly(const TCHAR* Path, bool bReadOnly) override {
     return Lower.SetFileReadOnly(Path, bReadOnly);
   }

@@ -228,6 +228,10 @@ bool FFileManagerService::RelocateFile(const TCHAR* Destination, const TCHAR* So
   return false;
 }
 
+bool FFileManagerService::ReplaceFile(const TCHAR* Destination, const TCHAR* Source) {
+  return Layer().ReplaceOneFile(Destination, Source);
+}
+
 bool FFileManagerService::IsFilePresent(const TCHAR* Path) {
   return Layer().IsFilePresent(Path);
 }

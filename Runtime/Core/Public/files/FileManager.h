@@ -90,6 +90,9 @@ class IFileManagerService {
   virtual bool RelocateFile(const TCHAR* Destination, const TCHAR* Source, bool bReplace = true,
                             bool bEvenIfReadOnly = false, bool bKeepAttributes = false,
                             bool bNoRetry = false) = 0;
+  // Puts Source in Destination's place in one atomic step, replacing a file there; no folders are
+  // created and nothing is retried. The layer's refusals apply (see ReplaceOneFile).
+  virtual bool ReplaceFile(const TCHAR* Destination, const TCHAR* Source) = 0;
   virtual bool IsFilePresent(const TCHAR* Path) = 0;
   // "" is a folder; a file is not.
   virtual bool FolderExists(const TCHAR* Path) = 0;

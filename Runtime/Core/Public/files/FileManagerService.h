@@ -18,6 +18,7 @@ class FFileManagerService : public IFileManagerService {
                              uint32 ReadFlags, uint32 WriteFlags) override;
   bool RelocateFile(const TCHAR* Destination, const TCHAR* Source, bool bReplace,
                     bool bEvenIfReadOnly, bool bKeepAttributes, bool bNoRetry) override;
+  bool ReplaceFile(const TCHAR* Destination, const TCHAR* Source) override;
   bool IsFilePresent(const TCHAR* Path) override;
   bool FolderExists(const TCHAR* Path) override;
   bool CreateFolder(const TCHAR* Path, bool bWithParents) override;

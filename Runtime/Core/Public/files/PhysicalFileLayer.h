@@ -17,6 +17,7 @@ class FPhysicalFileLayer : public IPlatformFileLayer {
   bool DeleteOneFile(const TCHAR* Path) override;
   bool IsFileReadOnly(const TCHAR* Path) override;
   bool MoveOneFile(const TCHAR* Destination, const TCHAR* Source) override;
+  bool ReplaceOneFile(const TCHAR* Destination, const TCHAR* Source) override;
   bool SetFileReadOnly(const TCHAR* Path, bool bReadOnly) override;
   FDateTicks GetModifiedTime(const TCHAR* Path) override;
   void SetModifiedTime(const TCHAR* Path, FDateTicks Time) override;

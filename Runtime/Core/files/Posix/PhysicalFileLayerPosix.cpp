@@ -359,6 +359,25 @@ bool FPhysicalFileLayer::MoveOneFile(const TCHAR* Destination, const TCHAR* Sour
   return rename(From.Get(), To.Get()) == 0;
 }
 
+bool FPhysicalFileLayer::ReplaceOneFile(const TCHAR* Destination, const TCHAR* Source) {
+  const FSystemPath To(Destination, false);
+  const FSystemPath From(Source, false);
+  // The layer's rules for the file that would be lost, checked first; rename(2) itself replaces
+  // atomically and refuses to put a file over a folder.
+  struct stat Status {};
+  if (lstat(To.Get(), &Status) == 0 && S_ISREG(Status.st_mode)) {
+    if (IsReadOnlyMode(Status.st_mode)) {
+      SetLastErrorCode(EACCES);
+      return false;
+    }
+    if (FWritersRegistry::Get().Contains(Status.st_dev, Status.st_ino)) {
+      SetLastErrorCode(EBUSY);
+      return false;
+    }
+  }
+  return rename(From.Get(), To.Get()) == 0;
+}
+
 bool FPhysicalFileLayer::SetFileReadOnly(const TCHAR* Path, bool bReadOnly) {
   const FSystemPath System(Path, false);
   struct stat Status {};

@@ -252,6 +252,17 @@ TEST_F(FileManagerServiceTest, RelocateFile) {
   EXPECT_EQ(ReadFileText(Temp / "deep/er/c.bin"), "A");
 }
 
+TEST_F(FileManagerServiceTest, ReplaceFile) {
+  WriteFileText(Temp / "a.bin", "A");
+  WriteFileText(Temp / "b.bin", "B");
+  EXPECT_TRUE(Files.ReplaceFile(At("b.bin").Text(), At("a.bin").Text()));
+  EXPECT_EQ(ReadFileText(Temp / "b.bin"), "A");
+  EXPECT_FALSE(std::filesystem::exists(Temp / "a.bin"));
+  // Unlike RelocateFile it creates no folders.
+  EXPECT_FALSE(Files.ReplaceFile(At("deep/c.bin").Text(), At("b.bin").Text()));
+  EXPECT_EQ(ReadFileText(Temp / "b.bin"), "A");
+}
+
 // The one test that waits: ten retries half a second apart.
 TEST_F(FileManagerServiceTest, RelocateFileRetriesBeforeGivingUp) {
   WriteFileText(Temp / "a.bin", "A");

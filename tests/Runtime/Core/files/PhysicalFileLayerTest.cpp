@@ -234,6 +234,38 @@ TEST_F(PhysicalFileLayerTest, MoveNeverReplaces) {
   EXPECT_FALSE(Layer.MoveOneFile(At("d.bin").Text(), At("a.bin").Text()));
 }
 
+TEST_F(PhysicalFileLayerTest, ReplaceTakesTheDestinationsPlace) {
+  WriteFileText(Temp / "new.bin", "N");
+  WriteFileText(Temp / "old.bin", "O");
+  EXPECT_TRUE(Layer.ReplaceOneFile(At("old.bin").Text(), At("new.bin").Text()));
+  EXPECT_EQ(ReadFileText(Temp / "old.bin"), "N");
+  EXPECT_FALSE(std::filesystem::exists(Temp / "new.bin"));
+  // A missing destination is simply taken; a missing source fails.
+  EXPECT_TRUE(Layer.ReplaceOneFile(At("fresh.bin").Text(), At("old.bin").Text()));
+  EXPECT_EQ(ReadFileText(Temp / "fresh.bin"), "N");
+  EXPECT_FALSE(Layer.ReplaceOneFile(At("fresh.bin").Text(), At("old.bin").Text()));
+}
+
+TEST_F(PhysicalFileLayerTest, ReplaceRefusesWhatTheLayerProtects) {
+  std::filesystem::create_directory(Temp / "folder");
+  WriteFileText(Temp / "locked.bin", "L");
+  ASSERT_TRUE(Layer.SetFileReadOnly(At("locked.bin").Text(), true));
+  std::unique_ptr<IOpenFile> Writer = Layer.OpenForWrite(At("held.bin").Text(), false, false);
+  ASSERT_TRUE(Writer);
+
+  for (const char* Destination : {"folder", "locked.bin", "held.bin"}) {
+    SCOPED_TRACE(Destination);
+    WriteFileText(Temp / "new.bin", "N");
+    EXPECT_FALSE(Layer.ReplaceOneFile(At(Destination).Text(), At("new.bin").Text()));
+    EXPECT_EQ(ReadFileText(Temp / "new.bin"), "N");
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(Temp / "folder"));
+  EXPECT_EQ(ReadFileText(Temp / "locked.bin"), "L");
+  Writer.reset();
+  EXPECT_TRUE(Layer.ReplaceOneFile(At("held.bin").Text(), At("new.bin").Text()));
+  Layer.SetFileReadOnly(At("locked.bin").Text(), false);
+}
+
 TEST_F(PhysicalFileLayerTest, VisitFolderEntries) {
   bool bResult = true;
   EXPECT_TRUE(VisitNames(Layer, At("missing"), bResult).empty());
