@@ -9,6 +9,7 @@
 
 #include "commandline/CoreCommandLine.h"
 #include "strings/TextCompare.h"
+#include "threads/ExitRequest.h"
 #include "threads/WaitEventPool.h"
 #include "threads/WorkerThread.h"
 
@@ -16,6 +17,10 @@ namespace {
 
 // The longest either side waits before it looks at the requests again.
 constexpr uint32 LongestWaitMilliseconds = 10;
+
+// Once the process has been asked to exit, a thread that handles no request for this many waits
+// in a row is taken for dead: a worker that crashed never finishes and never handles one again.
+constexpr int32 QuietWaitsBeforeGivingUp = 50;
 
 // Larger writes go through in pieces, so the buffer's size always fits its 32-bit count.
 constexpr int64 LargestChunk = 1 << 30;
@@ -139,11 +144,18 @@ void FAsyncWriter::SerializeBytes(void* Data, int64 Length) {
 }
 
 void FAsyncWriter::SerializeChunk(const uint8* Data, int32 Length) {
+  if (bThreadStalled) {
+    return;
+  }
   const int32 Read = ReadIndex.load(std::memory_order_acquire);
   const int32 Write = WriteIndex.load(std::memory_order_relaxed);
   const int32 FreeRoom = Read > Write ? Read - Write : Buffer.Num() - Write + Read;
   if (Length >= FreeRoom) {
     WaitForRequests();
+    // The thread may still read the buffer; the write fails instead (see WaitForRequests).
+    if (bThreadStalled) {
+      return;
+    }
     // The thread is idle now and reads the buffer again only after the next request.
     if (Length >= Buffer.Num()) {
       Buffer.SetNumUninitialized(Length + 1);
@@ -162,13 +174,24 @@ void FAsyncWriter::SerializeChunk(const uint8* Data, int32 Length) {
 }
 
 void FAsyncWriter::WaitForRequests() {
+  if (bThreadStalled) {
+    return;
+  }
   PendingRequests.fetch_add(1);
   RequestsAdded->Signal();
   if (Thread == nullptr) {
     WriteOut(false);
   }
+  int32 QuietWaits = 0;
   while (PendingRequests.load() != 0 && !bThreadFinished.load()) {
-    RequestsHandled->WaitFor(LongestWaitMilliseconds);
+    if (RequestsHandled->WaitFor(LongestWaitMilliseconds)) {
+      QuietWaits = 0;
+    } else if (ExitRequested.load() && ++QuietWaits >= QuietWaitsBeforeGivingUp) {
+      // Waiting on would never end; the bytes still queued are lost, so writes fail from now on.
+      bThreadStalled = true;
+      bInnerFailed = true;
+      return;
+    }
   }
 }
 

@@ -17,7 +17,9 @@ class IWaitEvent;
 // The inner archive is not owned and must outlive the writer. Bytes reach it in order; all of
 // them once FlushArchive has returned, and at the latest when the writer is destroyed. A
 // failed write of the inner archive shows on this writer's flag after a later SerializeBytes,
-// or at the latest after FlushArchive. When no thread can run, every call writes through.
+// or at the latest after FlushArchive. When no thread can run, every call writes through. Once
+// the process has been asked to exit (ExitRequest.h), a thread that stops handling requests is
+// given up: the writer's flag is raised and no call waits for it any longer.
 class FAsyncWriter final : public IRunnable, public FArchive {
  public:
   static constexpr int32 InitialBufferSize = 0x20000;
@@ -65,6 +67,9 @@ class FAsyncWriter final : public IRunnable, public FArchive {
   // Set on the thread when the inner archive failed; raised on the caller's side, as the
   // archive's flags belong to one thread.
   std::atomic<bool> bInnerFailed{false};
+  // Set on the caller's side when the thread stopped handling requests after an exit request
+  // (a crashed worker): nothing waits for it again and nothing more is queued.
+  bool bThreadStalled = false;
   // Signalled when a request is added or a stop asked for, and when the thread has handled a
   // request, so neither side sleeps longer than it must.
   IWaitEvent* RequestsAdded = nullptr;

@@ -1,12 +1,14 @@
 #include "AsyncWriter.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <memory>
 #include <vector>
 
 #include "AsyncTestArchives.h"
 #include "commandline/CoreCommandLine.h"
+#include "threads/ExitRequest.h"
 #include "threads/Sleep.h"
 
 namespace {
@@ -96,6 +98,35 @@ TEST(AsyncWriterTest, InnerFailureRaisesTheWritersFlag) {
   WritePattern(Writer, 100, 100);
   Writer.FlushArchive();
   EXPECT_TRUE(Writer.HasError());
+}
+
+namespace {
+// Faults on the writer's thread at its first write, as a crashing inner archive would.
+class FCrashingArchive : public FArchive {
+ public:
+  FCrashingArchive() { SetIsWriting(true); }
+  void SerializeBytes(void* Data, int64 Length) override {
+    void* Page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    *static_cast<volatile int32*>(Page) = 1;
+  }
+};
+}  // namespace
+
+// The fault guard ends only the thread and requests exit; the caller must neither wait for the
+// dead thread for ever nor take its writes for done.
+TEST(AsyncWriterTest, CrashedThreadFailsWritesInsteadOfHanging) {
+  ExitRequested = false;
+  FCrashingArchive Inner;
+  {
+    FAsyncWriter Writer(Inner);
+    WritePattern(Writer, 0, 100);
+    WritePattern(Writer, 100, 200000);
+    EXPECT_TRUE(ExitRequested);
+    EXPECT_TRUE(Writer.HasError());
+    Writer.FlushArchive();
+    EXPECT_TRUE(Writer.HasError());
+  }
+  ExitRequested = false;
 }
 
 // Each runs in a child process: the stored command line stays for the life of the process.
