@@ -27,6 +27,28 @@ class FStorageFileTool : public IRuntimeModule {
   // 0 for invalid options or a key of the wrong size.
   uint32 RunTool();
 
+  // Hands Input to the procedure the mode selects: false, printing nothing, for encryption
+  // outside title mode, which the options never let through.
+  bool ProcessSingleFile(const FWideString& InputPath, const FWideString& OutputPath,
+                         const TArray<uint8>& KeyBytes);
+  // Walks the whole tree below InputFolder first, then creates the mirrored folders below
+  // OutputFolder and processes every file, naming each failed one. An InputFolder without a
+  // trailing separator brings its own name into the output paths. Returns the files that
+  // succeeded; 0 when an output folder cannot be created.
+  uint32 ProcessFolder(FWideString InputFolder, FWideString OutputFolder, TArray<uint8> KeyBytes);
+
+  // The per-file procedures. Each prints exactly one message when it fails and returns false;
+  // true when the whole output was written. The output is written under a temporary name in its
+  // own folder and put in place by one atomic rename only when complete (and, when decrypting,
+  // authenticated), so a failure leaves an existing output file as it was.
+  bool DecryptQuillholdFile(const FWideString& InputPath, const FWideString& OutputPath,
+                            TArray<uint8> KeyBytes);
+  // KeyBytes are already mixed with the user id.
+  bool DecryptVornholdFile(const FWideString& InputPath, const FWideString& OutputPath,
+                           TArray<uint8> KeyBytes);
+  bool EncryptQuillholdFile(const FWideString& InputPath, const FWideString& OutputPath,
+                            TArray<uint8> KeyBytes);
+
   // The key text decoded into the 32 key bytes, which is all that title mode needs. A text that
   // does not decode into exactly 32 bytes prints a message and gives no bytes.
   TArray<uint8> DecodeKey() const;

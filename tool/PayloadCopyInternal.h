@@ -1,0 +1,20 @@
+// The copy loop of the decryptions: plaintext from the async reader to the output writer.
+#pragma once
+
+#include "CoreTypes.h"
+
+class FArchive;
+class FAsyncReader;
+
+enum class EPayloadCopyResult {
+  Copied,
+  // The reader's error flag was set (the source failed, or the tag check of a read past the
+  // ciphertext), or its thread died: exit was requested and no bytes come.
+  ReadFailed,
+  WriteFailed,
+};
+
+// Copies exactly PayloadSize bytes, at most 64 KiB at a time, waiting for the reader's thread
+// instead of sleeping. Counts in 64 bits, so any payload a file can hold is copied whole. The
+// reader must have been made over a source of exactly PayloadSize bytes.
+EPayloadCopyResult CopyPayload(FAsyncReader& Reader, FArchive& Writer, int64 PayloadSize);

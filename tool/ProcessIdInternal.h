@@ -1,0 +1,6 @@
+// The number the system knows this process by.
+#pragma once
+
+#include "CoreTypes.h"
+
+uint32 GetCurrentProcessId();
