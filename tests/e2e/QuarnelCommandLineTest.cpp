@@ -2,14 +2,19 @@
 // row of the table.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "FileContents.h"
 #include "ProcessRunner.h"
+#include "StorageFileFixtures.h"
 #include "TempFolder.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 const std::string Hyphens(99, '-');
 const std::string Usage =
@@ -45,10 +50,120 @@ const std::string NoFiles = "Files Processed: 0\n";
 
 const std::string Key64 = "00112233445566778899aabbccddeeff00112233445566778899AABBCCDDEEFF";
 
+// Files rows work on, in the working folder; relative paths mean it (-BaseFromWorkingDir).
+const std::string Key = BytesFromHex(Key64);
+const std::string OtherKey = BytesFromHex(std::string(64, '7'));
+const std::string Text = "Plain text, with a line break.\n";
+const std::string FileWriter =
+    "Error: could not create file writer (NOTE: you may need to delete existing file).\n";
+const std::string Authentication =
+    "Error: file failed authentication (wrong key, wrong user id or corrupted data).\n";
+const std::string ReadingAndDecrypting = "Error: error while reading and decrypting file.\n";
+const std::string TooSmall = "Error: input file is too small. Must be corrupted.\n";
+const std::string WrongMagic =
+    "Error: Reading file with wrong magic number (possibly corrupted data).\n";
+const std::string WrongHeaderSize =
+    "Error: Reading file with wrong header size (possibly corrupted data).\n";
+const std::string VersionMismatch =
+    "Error: file version mismatch. Update decryption tool to latest version.\n";
+const std::string InputError = "Error: Input error while reading file.\n";
+const std::string CouldNotRead = "Error: could not read input file.\n";
+const std::string OneFile = "Files Processed: 1\n";
+
+std::vector<std::string> Title(const std::string& Input, const std::string& Output) {
+  return {
+      "-input", Input, "-output", Output, "-key", Key64, "-mode", "title", "-BaseFromWorkingDir"};
+}
+
+std::vector<std::string> User(const std::string& Input, const std::string& Output,
+                              const std::string& UserId = "user-1") {
+  return {
+      "-input", Input, "-output", Output, "-key", Key64, "-user", UserId, "-BaseFromWorkingDir"};
+}
+
+std::vector<std::string> Encrypt(const std::string& Input, const std::string& Output) {
+  return {"-input", Input,      "-output", Output,  "-key",
+          Key64,    "-encrypt", "-mode",   "title", "-BaseFromWorkingDir"};
+}
+
+void Put(const fs::path& Path, const std::string& Bytes) {
+  fs::create_directories(Path.parent_path());
+  WriteFileText(Path, Bytes);
+}
+
+FQuillholdFixture TitleFile(const std::string& Plain) {
+  FQuillholdFixture Fixture;
+  Fixture.Key = Key;
+  Fixture.Plain = Plain;
+  return Fixture;
+}
+
+FVornholdFixture UserFile(const std::string& Plain, const std::string& UserId = "user-1") {
+  FVornholdFixture Fixture;
+  Fixture.Key = MixUserId(Key, UserId);
+  Fixture.Plain = Plain;
+  return Fixture;
+}
+
+std::string Flipped(std::string Bytes, size_t Offset) {
+  Bytes[Offset] = static_cast<char>(Bytes[Offset] ^ 0x01);
+  return Bytes;
+}
+
+// Writes in.qh holding Plain and expected.bin holding Plain.
+void PutTitlePayload(const fs::path& Folder, const std::string& Plain) {
+  Put(Folder / "in.qh", MakeQuillholdFile(TitleFile(Plain)));
+  Put(Folder / "expected.bin", Plain);
+}
+
+void ExpectOutput(const fs::path& Path, const std::string& Bytes) {
+  ASSERT_TRUE(fs::is_regular_file(Path)) << Path;
+  EXPECT_TRUE(ReadFileText(Path) == Bytes) << Path << " holds other bytes";
+}
+
+void ExpectExpectedOutput(const fs::path& Folder) {
+  ExpectOutput(Folder / "out.bin", ReadFileText(Folder / "expected.bin"));
+}
+
+void ExpectNoOutput(const fs::path& Folder) {
+  EXPECT_FALSE(fs::exists(Folder / "out.bin"));
+}
+
+// The header the tool writes, and a tag that opens with the key.
+void ExpectEncryptionOf(const fs::path& Path, const std::string& Plain) {
+  const std::string File = ReadFileText(Path);
+  EXPECT_EQ(File.size(), 42 + Plain.size());
+  EXPECT_EQ(File.substr(0, 6), std::string("\x9C\x78\x01\x00\x2A\x00", 6));
+  std::string Opened;
+  EXPECT_TRUE(OpenQuillholdFile(Key, File, Opened));
+  EXPECT_TRUE(Opened == Plain);
+}
+
+// A tree with a file at each depth, an empty folder and a folder holding only a folder.
+void PutTree(const fs::path& Folder) {
+  Put(Folder / "in/a.qh", MakeQuillholdFile(TitleFile("a")));
+  Put(Folder / "in/sub/b.qh", MakeQuillholdFile(TitleFile("bb")));
+  Put(Folder / "in/sub/deeper/c.qh", MakeQuillholdFile(TitleFile("ccc")));
+  fs::create_directories(Folder / "in/empty");
+  fs::create_directories(Folder / "in/outer/inner");
+}
+
+void ExpectTreeBelow(const fs::path& Root) {
+  ExpectOutput(Root / "a.qh", "a");
+  ExpectOutput(Root / "sub/b.qh", "bb");
+  ExpectOutput(Root / "sub/deeper/c.qh", "ccc");
+  EXPECT_TRUE(fs::is_directory(Root / "empty"));
+  EXPECT_TRUE(fs::is_directory(Root / "outer/inner"));
+}
+
 struct FCase {
   const char* Name;
   std::vector<std::string> Arguments;
   std::string ExpectedOutput;
+  // Makes the files the row needs in the working folder before the run.
+  void (*Prepare)(const fs::path& Folder) = nullptr;
+  // Checks the files after the run.
+  void (*Verify)(const fs::path& Folder) = nullptr;
 };
 
 const FCase Cases[] = {
@@ -67,33 +182,298 @@ const FCase Cases[] = {
      WrongKeySize + NoFiles},
     {"ValidVornholdOptions",
      {"-input", "in", "-output", "out", "-key", Key64, "-user", "u"},
-     NoFiles},
+     CouldNotRead + NoFiles},
     {"ValidTitleEncryption",
      {"-INPUT", "in", "-output", "out", "-Key", Key64, "-encrypt", "-mode", "TITLE"},
-     NoFiles},
+     CouldNotRead + NoFiles},
     {"OptionsAsTheLauncherPassesThem",
      {"-input", "in", "-output", "out", "-key", Key64, "-mode", "title", "-BaseFromWorkingDir"},
-     NoFiles},
+     CouldNotRead + NoFiles},
     // Bytes that are not UTF-8 become U+FFFD, one character each: the key keeps its size.
     {"InvalidUtf8Arguments",
      {"-input", "\xff\xfe", "-output", "o\xc3", "-key", "\x80" + Key64.substr(1), "-user",
       "\xed\xa0\x80"},
-     NoFiles},
+     CouldNotRead + NoFiles},
+
+    // Quillhold decryption.
+    {"TitleEmptyPayload", Title("in.qh", "out.bin"), OneFile,
+     [](const fs::path& F) { PutTitlePayload(F, ""); }, ExpectExpectedOutput},
+    {"TitlePayloadOf65535Bytes", Title("in.qh", "out.bin"), OneFile,
+     [](const fs::path& F) { PutTitlePayload(F, PatternText(65535)); }, ExpectExpectedOutput},
+    {"TitlePayloadOf65536Bytes", Title("in.qh", "out.bin"), OneFile,
+     [](const fs::path& F) { PutTitlePayload(F, PatternText(65536)); }, ExpectExpectedOutput},
+    {"TitlePayloadOfAboutOneMebibyte", Title("in.qh", "out.bin"), OneFile,
+     [](const fs::path& F) { PutTitlePayload(F, PatternText(1048576 + 17)); },
+     ExpectExpectedOutput},
+    {"TitleHeaderSize50SkipsReservedBytes", Title("in.qh", "out.bin"), OneFile,
+     [](const fs::path& F) {
+       FQuillholdFixture Fixture = TitleFile(Text);
+       Fixture.HeaderSize = 50;
+       Put(F / "in.qh", MakeQuillholdFile(Fixture));
+       Put(F / "expected.bin", Text);
+     },
+     ExpectExpectedOutput},
+    // The payload size bounds the ciphertext: bytes after it neither fail nor enter the tag.
+    {"TitleTrailingBytesIgnored", Title("in.qh", "out.bin"), OneFile,
+     [](const fs::path& F) {
+       Put(F / "in.qh", MakeQuillholdFile(TitleFile(Text)) + "trailing");
+       Put(F / "expected.bin", Text);
+     },
+     ExpectExpectedOutput},
+    {"TitleInPlace", Title("in.qh", "in.qh"), OneFile,
+     [](const fs::path& F) { Put(F / "in.qh", MakeQuillholdFile(TitleFile(Text))); },
+     [](const fs::path& F) { ExpectOutput(F / "in.qh", Text); }},
+    {"TitleOverExistingOutput", Title("in.qh", "out.bin"), OneFile,
+     [](const fs::path& F) {
+       PutTitlePayload(F, Text);
+       Put(F / "out.bin", "an older and longer output file");
+     },
+     ExpectExpectedOutput},
+    {"TitleTooSmall", Title("in.qh", "out.bin"), TooSmall + NoFiles,
+     [](const fs::path& F) { Put(F / "in.qh", MakeQuillholdFile(TitleFile("")).substr(0, 41)); },
+     ExpectNoOutput},
+    {"TitleGivenAVornholdFile", Title("in.vh", "out.bin"), WrongMagic + NoFiles,
+     [](const fs::path& F) { Put(F / "in.vh", MakeVornholdFile(UserFile(Text))); }, ExpectNoOutput},
+    {"TitleHeaderSize41", Title("in.qh", "out.bin"), WrongHeaderSize + NoFiles,
+     [](const fs::path& F) {
+       FQuillholdFixture Fixture = TitleFile(Text);
+       Fixture.HeaderSize = 41;
+       Put(F / "in.qh", MakeQuillholdFile(Fixture));
+     },
+     ExpectNoOutput},
+    {"TitleHeaderSizeBeyondTheFile", Title("in.qh", "out.bin"), WrongHeaderSize + NoFiles,
+     [](const fs::path& F) {
+       FQuillholdFixture Fixture = TitleFile("");
+       Fixture.HeaderSize = 43;
+       Put(F / "in.qh", MakeQuillholdFile(Fixture).substr(0, 42));
+     },
+     ExpectNoOutput},
+    {"TitleVersion2", Title("in.qh", "out.bin"), VersionMismatch + NoFiles,
+     [](const fs::path& F) {
+       FQuillholdFixture Fixture = TitleFile(Text);
+       Fixture.Version = 2;
+       Put(F / "in.qh", MakeQuillholdFile(Fixture));
+     },
+     ExpectNoOutput},
+    {"TitleVersion0", Title("in.qh", "out.bin"), InputError + NoFiles,
+     [](const fs::path& F) {
+       FQuillholdFixture Fixture = TitleFile(Text);
+       Fixture.Version = 0;
+       Put(F / "in.qh", MakeQuillholdFile(Fixture));
+     },
+     ExpectNoOutput},
+    {"TitlePayloadLargerThanTheCiphertext", Title("in.qh", "out.bin"),
+     ReadingAndDecrypting + NoFiles,
+     [](const fs::path& F) {
+       FQuillholdFixture Fixture = TitleFile(PatternText(100000));
+       Fixture.PayloadSize = 100001;
+       Put(F / "in.qh", MakeQuillholdFile(Fixture));
+     },
+     ExpectNoOutput},
+    {"TitleMissingInput", Title("missing.qh", "out.bin"), CouldNotRead + NoFiles, nullptr,
+     ExpectNoOutput},
+    {"TitleOutputInsideAFile", Title("in.qh", "blocker/out.bin"), FileWriter + NoFiles,
+     [](const fs::path& F) {
+       PutTitlePayload(F, Text);
+       Put(F / "blocker", "a file, not a folder");
+     },
+     [](const fs::path& F) { ExpectOutput(F / "blocker", "a file, not a folder"); }},
+    {"TitleOutputIsAFolder", Title("in.qh", "out.bin"), FileWriter + NoFiles,
+     [](const fs::path& F) {
+       PutTitlePayload(F, Text);
+       fs::create_directories(F / "out.bin");
+     },
+     [](const fs::path& F) { EXPECT_TRUE(fs::is_empty(F / "out.bin")); }},
+    {"TitleWrongKey", Title("in.qh", "out.bin"), Authentication + NoFiles,
+     [](const fs::path& F) {
+       FQuillholdFixture Fixture = TitleFile(PatternText(200000));
+       Fixture.Key = OtherKey;
+       Put(F / "in.qh", MakeQuillholdFile(Fixture));
+     },
+     ExpectNoOutput},
+    {"TitleFlippedCiphertextBit", Title("in.qh", "out.bin"), Authentication + NoFiles,
+     [](const fs::path& F) { Put(F / "in.qh", Flipped(MakeQuillholdFile(TitleFile(Text)), 50)); },
+     ExpectNoOutput},
+    {"TitleFailureKeepsTheExistingOutput", Title("in.qh", "out.bin"), Authentication + NoFiles,
+     [](const fs::path& F) {
+       Put(F / "in.qh", Flipped(MakeQuillholdFile(TitleFile(PatternText(70000))), 60000));
+       Put(F / "out.bin", "the earlier output");
+     },
+     [](const fs::path& F) { ExpectOutput(F / "out.bin", "the earlier output"); }},
+
+    // Vornhold decryption.
+    {"UserEmptyPayloadInA44ByteFile", User("in.vh", "out.bin"), OneFile,
+     [](const fs::path& F) { Put(F / "in.vh", MakeVornholdFile(UserFile(""))); },
+     [](const fs::path& F) {
+       EXPECT_EQ(fs::file_size(F / "in.vh"), 44u);
+       ExpectOutput(F / "out.bin", "");
+     }},
+    {"UserPayloadOfAboutOneMebibyte", User("in.vh", "out.bin"), OneFile,
+     [](const fs::path& F) {
+       Put(F / "in.vh", MakeVornholdFile(UserFile(PatternText(1000003))));
+       Put(F / "expected.bin", PatternText(1000003));
+     },
+     ExpectExpectedOutput},
+    // Only the first 12 bytes of the IV field are the nonce.
+    {"UserIvFieldTailDoesNotMatter", User("in.vh", "out.bin"), OneFile,
+     [](const fs::path& F) {
+       FVornholdFixture Fixture = UserFile(Text);
+       Fixture.IvField = std::string(12, '\x3C') + std::string("\xFF\x00\xA5\x5A", 4);
+       Put(F / "in.vh", MakeVornholdFile(Fixture));
+       Put(F / "expected.bin", Text);
+     },
+     ExpectExpectedOutput},
+    {"UserWrongUserId", User("in.vh", "out.bin", "user-2"), Authentication + NoFiles,
+     [](const fs::path& F) { Put(F / "in.vh", MakeVornholdFile(UserFile(Text, "user-1"))); },
+     ExpectNoOutput},
+    {"UserWrongKey", User("in.vh", "out.bin"), Authentication + NoFiles,
+     [](const fs::path& F) {
+       FVornholdFixture Fixture = UserFile(Text);
+       Fixture.Key = MixUserId(OtherKey, "user-1");
+       Put(F / "in.vh", MakeVornholdFile(Fixture));
+     },
+     ExpectNoOutput},
+    {"UserFlippedCiphertextBit", User("in.vh", "out.bin"), Authentication + NoFiles,
+     [](const fs::path& F) { Put(F / "in.vh", Flipped(MakeVornholdFile(UserFile(Text)), 44)); },
+     ExpectNoOutput},
+    {"UserTooSmall", User("in.vh", "out.bin"), TooSmall + NoFiles,
+     [](const fs::path& F) { Put(F / "in.vh", MakeVornholdFile(UserFile("")).substr(0, 43)); },
+     ExpectNoOutput},
+    {"UserGivenAQuillholdFile", User("in.qh", "out.bin"), WrongMagic + NoFiles,
+     [](const fs::path& F) { Put(F / "in.qh", MakeQuillholdFile(TitleFile(Text))); },
+     ExpectNoOutput},
+    {"UserVersion3", User("in.vh", "out.bin"), VersionMismatch + NoFiles,
+     [](const fs::path& F) {
+       FVornholdFixture Fixture = UserFile(Text);
+       Fixture.Version = 3;
+       Put(F / "in.vh", MakeVornholdFile(Fixture));
+     },
+     ExpectNoOutput},
+    {"UserPayloadInAHeaderOnlyFile", User("in.vh", "out.bin"), InputError + NoFiles,
+     [](const fs::path& F) {
+       FVornholdFixture Fixture = UserFile("");
+       Fixture.PayloadSize = 5;
+       Put(F / "in.vh", MakeVornholdFile(Fixture));
+     },
+     ExpectNoOutput},
+    {"UserPayloadLargerThanTheCiphertext", User("in.vh", "out.bin"), ReadingAndDecrypting + NoFiles,
+     [](const fs::path& F) {
+       FVornholdFixture Fixture = UserFile(Text);
+       Fixture.PayloadSize = static_cast<int64_t>(Text.size()) + 1;
+       Put(F / "in.vh", MakeVornholdFile(Fixture));
+     },
+     ExpectNoOutput},
+    {"UserMissingInput", User("missing.vh", "out.bin"), CouldNotRead + NoFiles, nullptr,
+     ExpectNoOutput},
+
+    // Quillhold encryption.
+    {"EncryptEmptyFile", Encrypt("plain.bin", "out.qh"), OneFile,
+     [](const fs::path& F) { Put(F / "plain.bin", ""); },
+     [](const fs::path& F) { ExpectEncryptionOf(F / "out.qh", ""); }},
+    {"EncryptHundredBytes", Encrypt("plain.bin", "out.qh"), OneFile,
+     [](const fs::path& F) { Put(F / "plain.bin", PatternText(100)); },
+     [](const fs::path& F) {
+       ExpectEncryptionOf(F / "out.qh", PatternText(100));
+       // The tool reads back what it wrote.
+       const FProcessResult Back = RunProcess(QUARNEL_BINARY, Title("out.qh", "back.bin"), F);
+       EXPECT_EQ(Back.StandardOutput, OneFile);
+       ExpectOutput(F / "back.bin", PatternText(100));
+     }},
+    {"EncryptOverExistingOutput", Encrypt("plain.bin", "out.qh"), OneFile,
+     [](const fs::path& F) {
+       Put(F / "plain.bin", Text);
+       Put(F / "out.qh", PatternText(5000));
+     },
+     [](const fs::path& F) { ExpectEncryptionOf(F / "out.qh", Text); }},
+    {"EncryptMissingInput", Encrypt("missing.bin", "out.qh"), CouldNotRead + NoFiles, nullptr,
+     [](const fs::path& F) { EXPECT_FALSE(fs::exists(F / "out.qh")); }},
+    {"EncryptOutputInsideAFile", Encrypt("plain.bin", "blocker/out.qh"), FileWriter + NoFiles,
+     [](const fs::path& F) {
+       Put(F / "plain.bin", Text);
+       Put(F / "blocker", "a file, not a folder");
+     },
+     nullptr},
+
+    // Folder trees.
+    {"FolderBringsItsNameWithoutTrailingSeparator", Title("in", "out"), "Files Processed: 3\n",
+     PutTree, [](const fs::path& F) { ExpectTreeBelow(F / "out/in"); }},
+    {"FolderWithTrailingSeparator", Title("in/", "out"), "Files Processed: 3\n", PutTree,
+     [](const fs::path& F) {
+       ExpectTreeBelow(F / "out");
+       EXPECT_FALSE(fs::exists(F / "out/in"));
+     }},
+    {"FolderNamesTheFailedFile", Title("in/", "out"),
+     Authentication + "Error: could not handle file: in/b.qh.\nFiles Processed: 2\n",
+     [](const fs::path& F) {
+       Put(F / "in/a.qh", MakeQuillholdFile(TitleFile("a")));
+       Put(F / "in/b.qh", Flipped(MakeQuillholdFile(TitleFile("b")), 42));
+       Put(F / "in/c.qh", MakeQuillholdFile(TitleFile("c")));
+     },
+     [](const fs::path& F) {
+       ExpectOutput(F / "out/a.qh", "a");
+       EXPECT_FALSE(fs::exists(F / "out/b.qh"));
+       ExpectOutput(F / "out/c.qh", "c");
+     }},
+    {"FolderPrintsNonAsciiNamesInUtf8", Title("in", "out"),
+     TooSmall +
+         "Error: could not handle file: in/\xC4\x8D"
+         "asopis \xE2\x9C\x93.qh.\n" +
+         NoFiles,
+     [](const fs::path& F) {
+       Put(F / "in/\xC4\x8D"
+               "asopis \xE2\x9C\x93.qh",
+           "short");
+     },
+     nullptr},
+    {"FolderEmpty", Title("in", "out"), NoFiles,
+     [](const fs::path& F) { fs::create_directories(F / "in"); },
+     [](const fs::path& F) { EXPECT_FALSE(fs::exists(F / "out")); }},
+    // Two encryptions of the same bytes differ in IV, tag and ciphertext.
+    {"FolderEncryption", Encrypt("in/", "out"), "Files Processed: 2\n",
+     [](const fs::path& F) {
+       Put(F / "in/one.txt", Text);
+       Put(F / "in/sub/two.txt", Text);
+     },
+     [](const fs::path& F) {
+       ExpectEncryptionOf(F / "out/one.txt", Text);
+       ExpectEncryptionOf(F / "out/sub/two.txt", Text);
+       const std::string One = ReadFileText(F / "out/one.txt");
+       const std::string Two = ReadFileText(F / "out/sub/two.txt");
+       EXPECT_NE(One.substr(6, 12), Two.substr(6, 12));
+       EXPECT_NE(One.substr(18, 16), Two.substr(18, 16));
+       EXPECT_NE(One.substr(42), Two.substr(42));
+     }},
 };
 
 // Names the row in test listings instead of dumping its bytes.
-void PrintTo(const FCase& Case, std::ostream* Stream) { *Stream << Case.Name; }
+void PrintTo(const FCase& Case, std::ostream* Stream) {
+  *Stream << Case.Name;
+}
 
 class QuarnelCommandLineTest : public testing::TestWithParam<FCase> {};
+
+// Temporary output files start with ".Quarnel-"; none may outlive a run.
+void ExpectNoTemporaryFiles(const fs::path& Folder) {
+  for (const fs::directory_entry& Entry : fs::recursive_directory_iterator(Folder)) {
+    EXPECT_NE(Entry.path().filename().string().rfind(".Quarnel-", 0), 0u) << Entry.path();
+  }
+}
 
 TEST_P(QuarnelCommandLineTest, PrintsExactly) {
   const FCase& Case = GetParam();
   FTempFolder WorkingFolder;
+  if (Case.Prepare != nullptr) {
+    Case.Prepare(WorkingFolder.Path());
+  }
   const FProcessResult Result = RunProcess(QUARNEL_BINARY, Case.Arguments, WorkingFolder.Path());
   ASSERT_FALSE(Result.bTimedOut);
   EXPECT_EQ(Result.ExitCode, 0);
   EXPECT_EQ(Result.StandardOutput, Case.ExpectedOutput);
   EXPECT_EQ(Result.StandardError, "");
+  if (Case.Verify != nullptr) {
+    Case.Verify(WorkingFolder.Path());
+  }
+  ExpectNoTemporaryFiles(WorkingFolder.Path());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QuarnelCommandLineTest, testing::ValuesIn(Cases),
