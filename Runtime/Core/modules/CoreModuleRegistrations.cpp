@@ -12,7 +12,7 @@ class FFoundationModule final : public FPlainModule {
 };
 
 // The subsystems behind most of these names are never started by this program, so their modules
-// run no code of their own. "PlatformCrypto" registers with the crypto code.
+// run no code of their own. The three crypto modules register with the crypto code.
 const FStaticModuleRegistration Registrations[] = {
     {u"Core", &FFoundationModule::Create},
     {u"Analytics", &FPlainModule::Create},
@@ -24,8 +24,6 @@ const FStaticModuleRegistration Registrations[] = {
     {u"WebSockets", &FPlainModule::Create},
     {u"ThreadedTickWebSocket", &FPlainModule::Create},
     {u"Stomp", &FPlainModule::Create},
-    {u"PlatformCryptoTypes", &FPlainModule::Create},
-    {u"PlatformCryptoOpenSSL", &FPlainModule::Create},
     {u"PosixShim", &FPlainModule::Create},
 };
 }  // namespace

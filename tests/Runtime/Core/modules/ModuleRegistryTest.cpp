@@ -188,8 +188,6 @@ TEST(ModuleRegistryGlobalTest, RuntimeModulesAreRegistered) {
       {u"WebSockets", true},
       {u"ThreadedTickWebSocket", true},
       {u"Stomp", true},
-      {u"PlatformCryptoTypes", true},
-      {u"PlatformCryptoOpenSSL", true},
       {u"PosixShim", true},
   };
   for (const FCase& C : Cases) {
