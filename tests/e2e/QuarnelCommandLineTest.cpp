@@ -425,6 +425,14 @@ const FCase Cases[] = {
            "short");
      },
      nullptr},
+    // No file is processed, even those whose folders could be made.
+    {"FolderOutputCannotBeCreated", Title("in", "blocker"),
+     "Error: could not create directory in output path.\n" + NoFiles,
+     [](const fs::path& F) {
+       PutTree(F);
+       Put(F / "blocker", "a file, not a folder");
+     },
+     [](const fs::path& F) { ExpectOutput(F / "blocker", "a file, not a folder"); }},
     {"FolderEmpty", Title("in", "out"), NoFiles,
      [](const fs::path& F) { fs::create_directories(F / "in"); },
      [](const fs::path& F) { EXPECT_FALSE(fs::exists(F / "out")); }},

@@ -1,0 +1,90 @@
+// The per-file procedures under failing reads, writes and renames, through a test file layer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "FaultyFileLayer.h"
+#include "FileContents.h"
+#include "StorageFileFixtures.h"
+#include "StorageFileTool.h"
+#include "TempFolder.h"
+#include "Utf8Text.h"
+
+namespace {
+
+const std::string KeyText = "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f";
+
+TArray<uint8> KeyBytes() {
+  const std::string Key = BytesFromHex(KeyText);
+  TArray<uint8> Bytes;
+  Bytes.Append(reinterpret_cast<const uint8*>(Key.data()), static_cast<int32>(Key.size()));
+  return Bytes;
+}
+
+// Refuses every replacing rename, as a full or read-only folder would at the last step.
+class FNoReplaceFileLayer : public FFaultyFileLayer {
+ public:
+  using FFaultyFileLayer::FFaultyFileLayer;
+  bool ReplaceOneFile(const TCHAR* Destination, const TCHAR* Source) override { return false; }
+};
+
+}  // namespace
+
+TEST(StorageFileToolTest, FailureAfterTheOutputWasStartedKeepsTheOldOutput) {
+  struct FCase {
+    const char* Name;
+    bool bEncrypt;
+    int32 FailReadAt;
+    int32 FailWriteAt;
+    bool bFailRename;
+    std::string Expected;
+  };
+  const std::string FileWriter =
+      "Error: could not create file writer (NOTE: you may need to delete existing file).\n";
+  const FCase Cases[] = {
+      {"decrypt, read", false, 4, 0, false, "Error: error while reading and decrypting file.\n"},
+      {"decrypt, write", false, 0, 2, false, "Error: error while writing file.\n"},
+      {"decrypt, rename", false, 0, 0, true, FileWriter},
+      {"encrypt, read", true, 3, 0, false, "Error: error while reading file.\n"},
+      {"encrypt, write", true, 0, 2, false, "Error: error while writing and encrypting file.\n"},
+      {"encrypt, rename", true, 0, 0, true, FileWriter},
+  };
+  const std::string Plain = PatternText(1 << 20);
+  FQuillholdFixture Fixture;
+  Fixture.Key = BytesFromHex(KeyText);
+  Fixture.Plain = Plain;
+  const std::string Encrypted = MakeQuillholdFile(Fixture);
+
+  for (const FCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    FTempFolder Temp;
+    WriteFileText(Temp / "in.bin", C.bEncrypt ? Plain : Encrypted);
+    WriteFileText(Temp / "out.bin", "the earlier output");
+    const FWideString Input = WideText((Temp / "in.bin").string());
+    const FWideString Output = WideText((Temp / "out.bin").string());
+
+    FNoReplaceFileLayer Refusing(GetTopFileLayer());
+    FFaultyFileLayer Faulty(GetTopFileLayer());
+    FFaultyFileLayer& Layer = C.bFailRename ? Refusing : Faulty;
+    Layer.Plan.FailReadAt = C.FailReadAt;
+    Layer.Plan.FailWriteAt = C.FailWriteAt;
+    bool bSucceeded = true;
+    testing::internal::CaptureStdout();
+    {
+      FScopedTopFileLayer Installed(Layer);
+      FStorageFileTool Tool;
+      bSucceeded = C.bEncrypt ? Tool.EncryptQuillholdFile(Input, Output, KeyBytes())
+                              : Tool.DecryptQuillholdFile(Input, Output, KeyBytes());
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), C.Expected);
+    EXPECT_FALSE(bSucceeded);
+    EXPECT_EQ(ReadFileText(Temp / "out.bin"), "the earlier output");
+    int32 Files = 0;
+    for (const auto& Entry : std::filesystem::directory_iterator(Temp.Path())) {
+      (void)Entry;
+      ++Files;
+    }
+    EXPECT_EQ(Files, 2) << "the temporary file is gone";
+  }
+}
