@@ -26,8 +26,9 @@ class alignas(64) FLockFreeIndexStack {
 
  private:
   std::atomic<uint64> Head{0};
-  uint8 Padding[64 - sizeof(std::atomic<uint64>)] = {};
 };
+// alignas(64) alone pads the head out to its own cache line.
+static_assert(sizeof(FLockFreeIndexStack) == 64);
 
 // A list of pointers; it never owns what they point to.
 template <typename T>
