@@ -33,6 +33,9 @@ class FFileWriterArchive : public FArchive {
   void FlushArchive() override;
   bool CloseArchive() override;
 
+  // The flags the file was opened with.
+  uint32 GetWriteFlags() const { return WriteFlags; }
+
  protected:
   virtual bool SeekLowLevel(int64 Offset);
   // Destroys the open file; true.
