@@ -24,13 +24,17 @@ int32 GetQuillholdHeaderSize() {
   return QuillholdFixedSize;
 }
 
+// The end-of-file tests run only when reading: asked for its end, a file writer writes out its
+// buffer, which would send the header out field by field and leave the final flush nothing to
+// put on disk.
 FArchive& SerializeQuillholdHeader(FArchive& Ar, FQuillholdFileHeader& Header) {
   Ar << Header.Magic;
-  if (!PassHeaderStep(Ar, Ar.IsAtEnd() || Header.Magic != QuillholdFileMagic)) {
+  if (!PassHeaderStep(Ar, Ar.IsReading() && (Ar.IsAtEnd() || Header.Magic != QuillholdFileMagic))) {
     return Ar;
   }
   Ar << Header.Version;
-  if (!PassHeaderStep(Ar, Ar.IsAtEnd() || Header.Version != QuillholdFileVersion)) {
+  if (!PassHeaderStep(Ar,
+                      Ar.IsReading() && (Ar.IsAtEnd() || Header.Version != QuillholdFileVersion))) {
     return Ar;
   }
   Ar << Header.HeaderSize;
@@ -39,19 +43,19 @@ FArchive& SerializeQuillholdHeader(FArchive& Ar, FQuillholdFileHeader& Header) {
       (Ar.IsReading() && Header.HeaderSize > Ar.GetTotalSize())) {
     Ar.RaiseError();
   }
-  if (!PassHeaderStep(Ar, Ar.IsAtEnd())) {
+  if (!PassHeaderStep(Ar, Ar.IsReading() && Ar.IsAtEnd())) {
     return Ar;
   }
   Ar.SerializeBytes(Header.IV, sizeof(Header.IV));
-  if (!PassHeaderStep(Ar, Ar.IsAtEnd())) {
+  if (!PassHeaderStep(Ar, Ar.IsReading() && Ar.IsAtEnd())) {
     return Ar;
   }
   Ar.SerializeBytes(Header.AuthTag, sizeof(Header.AuthTag));
-  if (!PassHeaderStep(Ar, Ar.IsAtEnd())) {
+  if (!PassHeaderStep(Ar, Ar.IsReading() && Ar.IsAtEnd())) {
     return Ar;
   }
   Ar << Header.PayloadSize;
-  if (!PassHeaderStep(Ar, Ar.IsAtEnd() && Header.PayloadSize != 0)) {
+  if (!PassHeaderStep(Ar, Ar.IsReading() && Ar.IsAtEnd() && Header.PayloadSize != 0)) {
     return Ar;
   }
   if (Ar.IsReading() && Header.HeaderSize > QuillholdFixedSize) {

@@ -88,3 +88,27 @@ TEST(StorageFileToolTest, FailureAfterTheOutputWasStartedKeepsTheOldOutput) {
     EXPECT_EQ(Files, 2) << "the temporary file is gone";
   }
 }
+
+// The finished encryption is on disk before it takes the output's place; a decryption is not
+// asked to wait for the disk. Whole 64 KiB chunks leave only the final header for the last
+// flush to write out.
+TEST(StorageFileToolTest, EncryptionFlushesItsOutputToDisk) {
+  FTempFolder Temp;
+  WriteFileText(Temp / "plain.bin", PatternText(3 * 65536));
+  const FWideString Plain = WideText((Temp / "plain.bin").string());
+  const FWideString Encrypted = WideText((Temp / "out.qh").string());
+  FFaultyFileLayer Counting(GetTopFileLayer());
+  testing::internal::CaptureStdout();
+  {
+    FScopedTopFileLayer Installed(Counting);
+    FStorageFileTool Tool;
+    EXPECT_TRUE(Tool.EncryptQuillholdFile(Plain, Encrypted, KeyBytes()));
+    EXPECT_GE(Counting.Plan.FlushesToDisk, 1);
+    const int32 Flushes = Counting.Plan.FlushesToDisk;
+    EXPECT_TRUE(
+        Tool.DecryptQuillholdFile(Encrypted, WideText((Temp / "back.bin").string()), KeyBytes()));
+    EXPECT_EQ(Counting.Plan.FlushesToDisk, Flushes);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(ReadFileText(Temp / "back.bin"), PatternText(3 * 65536));
+}
