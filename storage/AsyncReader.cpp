@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "commandline/CoreCommandLine.h"
 #include "threads/WaitEventPool.h"
@@ -12,6 +13,25 @@
 namespace {
 // The longest either side waits before it looks at the indices again.
 constexpr uint32 LongestWaitMilliseconds = 10;
+
+// How long a side that finds nothing to do keeps looking before it sleeps on its event. The other
+// side usually moves within one chunk's work, a few tens of microseconds, while a sleep and its
+// wake-up cost about as much again on a busy or virtual machine, once per chunk and per side.
+constexpr std::chrono::microseconds SpinTime(100);
+
+// True as soon as bReady holds, false when it still does not after SpinTime.
+template <typename ReadyFunction>
+bool SpinUntil(ReadyFunction&& bReady) {
+  const std::chrono::steady_clock::time_point Deadline =
+      std::chrono::steady_clock::now() + SpinTime;
+  do {
+    if (bReady()) {
+      return true;
+    }
+    std::this_thread::yield();
+  } while (std::chrono::steady_clock::now() < Deadline);
+  return bReady();
+}
 }  // namespace
 
 FAsyncReader::FAsyncReader(FArchive& InSource, int32 BufferSize, uint64 AffinityMask)
@@ -38,10 +58,16 @@ FAsyncReader::~FAsyncReader() {
 }
 
 uint32 FAsyncReader::Work() {
+  auto bCanFill = [this] {
+    return BufferedBytes() < Buffer.Num() - 1 && RemainingBytes.load(std::memory_order_relaxed) > 0;
+  };
+  auto bCanFillOrStop = [&] {
+    return bCanFill() || bStopRequested.load(std::memory_order_acquire);
+  };
   while (!bStopRequested.load(std::memory_order_acquire)) {
-    if (BufferedBytes() < Buffer.Num() - 1 && RemainingBytes.load(std::memory_order_relaxed) > 0) {
+    if (bCanFill()) {
       Fill();
-    } else {
+    } else if (RemainingBytes.load(std::memory_order_relaxed) <= 0 || !SpinUntil(bCanFillOrStop)) {
       RoomFreed->WaitFor(LongestWaitMilliseconds);
     }
   }
@@ -126,6 +152,13 @@ bool FAsyncReader::WaitForAvailableBytes(int64 MinBytes, float TimeoutSeconds) {
     }
     if (bNothingMoreComes || Thread == nullptr) {
       return false;
+    }
+    if (SpinUntil([&] {
+          return GetAvailableBytes() >= MinBytes ||
+                 RemainingBytes.load(std::memory_order_acquire) <= 0 ||
+                 bSourceFailed.load(std::memory_order_acquire);
+        })) {
+      continue;
     }
     const FClock::time_point Now = FClock::now();
     if (Now >= Deadline) {
