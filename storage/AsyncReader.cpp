@@ -42,7 +42,10 @@ FAsyncReader::FAsyncReader(FArchive& InSource, int32 BufferSize, uint64 Affinity
   RemainingBytes = Source.GetTotalSize();
   BytesPublished = FWaitEventPool::Get().GetPooledEvent(false);
   RoomFreed = FWaitEventPool::Get().GetPooledEvent(false);
-  if (CanUseThreads()) {
+  // A source that fits in the ring is read in one go by the consumer's first call: a thread would
+  // make that same single read while the consumer waited for it, and starting, meeting and
+  // stopping it costs more than the read of a small file.
+  if (CanUseThreads() && RemainingBytes.load() > Buffer.Num() - 1) {
     const FWideString Name =
         FWideString::FromFormat(u"FAsyncReader_%s", Source.GetDisplayName().Text());
     Thread = FWorkerThread::Create(this, Name.Text(), 0, EThreadPriorityLevel::BelowNormal,

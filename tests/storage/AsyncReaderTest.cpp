@@ -123,6 +123,19 @@ TEST(AsyncReaderTest, DestructionWaitsForTheReadUnderWay) {
   EXPECT_EQ(Source.Reads, ReadsAtEnd) << "the thread has ended";
 }
 
+// A thread would only make the consumer wait for the one read a small source needs.
+TEST(AsyncReaderTest, SourceThatFitsTheRingIsReadByTheConsumer) {
+  FPatternSource Small(65535);
+  FPatternSource Large(65536);
+  FAsyncReader SmallReader(Small, 65536, ~0ull);
+  FAsyncReader LargeReader(Large, 65536, ~0ull);
+  ASSERT_TRUE(LargeReader.WaitForAvailableBytes(65535, PatientSeconds)) << "read ahead";
+  EXPECT_EQ(Small.Reads, 0) << "nothing read ahead";
+  EXPECT_EQ(SmallReader.GetAvailableBytes(), 65535);
+  EXPECT_TRUE(IsPattern(ReadAll(SmallReader, 65535, 65535)));
+  EXPECT_EQ(Small.Reads, 1);
+}
+
 // Runs in a child process, since the stored command line and its thread setting stay for the
 // life of the process.
 TEST(AsyncReaderTest, WorksWithoutThreads) {

@@ -71,7 +71,8 @@ class FCheckingSink : public FArchive {
 class FCrashingSource : public FArchive {
  public:
   FCrashingSource() { SetIsReading(true); }
-  int64 GetTotalSize() override { return 1000; }
+  // More than the ring holds, so that a thread reads it.
+  int64 GetTotalSize() override { return 1 << 20; }
   void SerializeBytes(void* Data, int64 Length) override {
     void* Page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     *static_cast<volatile int32*>(Page) = 1;
@@ -109,7 +110,7 @@ TEST(PayloadCopyTest, CrashedReaderThreadFailsTheCopyInsteadOfHanging) {
   FCheckingSink Sink;
   {
     FAsyncReader Reader(Source, 65536, ~uint64{0});
-    EXPECT_EQ(CopyPayload(Reader, Sink, 1000), EPayloadCopyResult::ReadFailed);
+    EXPECT_EQ(CopyPayload(Reader, Sink, 1 << 20), EPayloadCopyResult::ReadFailed);
   }
   EXPECT_TRUE(ExitRequested);
   EXPECT_EQ(Sink.Received, 0);
