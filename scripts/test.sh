@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite through ctest: once plain,
 # then again under AddressSanitizer and UndefinedBehaviorSanitizer in a build folder of its own,
-# and finally the threading tests (ctest label "threads") under ThreadSanitizer.
+# then the threading tests (ctest label "threads") under ThreadSanitizer, and finally the fuzz
+# targets, each replaying its checked-in corpus and fuzzing for a fixed number of runs.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -27,3 +28,6 @@ echo "== build/tsan" >&2
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARNEL_SANITIZE=thread >/dev/null
 cmake --build build/tsan --target CoreTests StorageTests
 ctest --test-dir build/tsan --output-on-failure -j "$(nproc)" -L threads
+
+# The fuzz targets build with clang in a folder of their own; scripts/fuzz.sh runs them longer.
+run_suite build/fuzz -C fuzz/BuildSettings.cmake
