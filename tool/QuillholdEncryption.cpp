@@ -50,30 +50,27 @@ bool FStorageFileTool::EncryptQuillholdFile(const FWideString& InputPath,
 
   uint8 Iv[IvSize] = {};
   std::unique_ptr<IStreamEncryptor> Encryptor;
-  std::unique_ptr<FEncryptedFileArchiveWriter> EncryptedArchive;
-  const char* EarlyFailure = nullptr;
-  if (Context->GenerateRandomBytes(FByteView(Iv, IvSize)) != ECryptoResult::Success) {
-    EarlyFailure = "Error: could not generate random init vector.\n";
-  } else {
-    std::memcpy(Header.IV, Iv, IvSize);
-    Encryptor = Context->CreateGcmEncryptor(FByteView(KeyBytes.GetData(), KeyBytes.Num()),
-                                            FByteView(Iv, IvSize));
-    if (!Encryptor) {
-      EarlyFailure = "Error: could not create encryptor.\n";
-    } else {
-      EncryptedArchive = CreateEncryptedFileArchiveWriter(Writer, Encryptor);
-      if (!EncryptedArchive) {
-        EarlyFailure = "Error: could not create EncryptedFileArchive.\n";
-      }
-    }
-  }
-  if (EarlyFailure != nullptr) {
-    // The writer closes the temporary file before it is removed.
+  // The writer closes the temporary file before it is removed.
+  auto FailEarly = [&](const char* Message) {
+    PrintMessage("%s", Message);
     Encryptor.reset();
     Writer.reset();
-    PrintMessage("%s", EarlyFailure);
     Output.Discard();
     return false;
+  };
+  if (Context->GenerateRandomBytes(FByteView(Iv, IvSize)) != ECryptoResult::Success) {
+    return FailEarly("Error: could not generate random init vector.\n");
+  }
+  std::memcpy(Header.IV, Iv, IvSize);
+  Encryptor = Context->CreateGcmEncryptor(FByteView(KeyBytes.GetData(), KeyBytes.Num()),
+                                          FByteView(Iv, IvSize));
+  if (!Encryptor) {
+    return FailEarly("Error: could not create encryptor.\n");
+  }
+  std::unique_ptr<FEncryptedFileArchiveWriter> EncryptedArchive =
+      CreateEncryptedFileArchiveWriter(Writer, Encryptor);
+  if (!EncryptedArchive) {
+    return FailEarly("Error: could not create EncryptedFileArchive.\n");
   }
 
   // The 42 bytes the real header takes once the tag is known.

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "AsyncReader.h"
 #include "CryptoContextAccessInternal.h"
