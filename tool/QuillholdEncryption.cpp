@@ -17,8 +17,6 @@ namespace {
 
 constexpr int64 CopyBufferSize = 65536;
 constexpr int32 IvSize = 12;
-constexpr const char* FileWriterMessage =
-    "Error: could not create file writer (NOTE: you may need to delete existing file).\n";
 
 }  // namespace
 
@@ -40,7 +38,7 @@ bool FStorageFileTool::EncryptQuillholdFile(const FWideString& InputPath,
   FStagedOutput Output(OutputPath);
   std::unique_ptr<FArchive> Writer = Output.OpenWriter();
   if (!Writer) {
-    PrintMessage("%s", FileWriterMessage);
+    PrintMessage("%s", FStagedOutput::WriterFailureMessage);
     return false;
   }
 
@@ -142,13 +140,5 @@ bool FStorageFileTool::EncryptQuillholdFile(const FWideString& InputPath,
   // The async writer drains into the encrypted archive first; destroying that closes the file.
   AsyncWriter.reset();
   EncryptedArchive.reset();
-  if (Failure == nullptr && !Output.PutInPlace()) {
-    Failure = FileWriterMessage;
-  }
-  if (Failure != nullptr) {
-    PrintMessage("%s", Failure);
-    Output.Discard();
-    return false;
-  }
-  return true;
+  return Output.Finish(Failure);
 }

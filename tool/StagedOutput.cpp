@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "PrintMessage.h"
 #include "ProcessIdInternal.h"
 #include "files/FileManager.h"
 
@@ -65,4 +66,16 @@ void FStagedOutput::Discard() {
     GetFileManagerService().RemoveFile(TemporaryPath.Text(), false, false, false);
     TemporaryPath = FWideString();
   }
+}
+
+bool FStagedOutput::Finish(const char* Failure) {
+  if (Failure == nullptr && !PutInPlace()) {
+    Failure = WriterFailureMessage;
+  }
+  if (Failure == nullptr) {
+    return true;
+  }
+  PrintMessage("%s", Failure);
+  Discard();
+  return false;
 }

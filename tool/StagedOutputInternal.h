@@ -13,6 +13,10 @@
 // running process share one. The caller destroys the writer before PutInPlace or Discard.
 class FStagedOutput {
  public:
+  // What a procedure prints when its output cannot be written or put in place.
+  static constexpr const char* WriterFailureMessage =
+      "Error: could not create file writer (NOTE: you may need to delete existing file).\n";
+
   explicit FStagedOutput(const FWideString& InOutputPath);
 
   // The writer of the temporary file, opened as the output's own would be (missing folders are
@@ -24,6 +28,10 @@ class FStagedOutput {
   bool PutInPlace();
   // Removes the temporary file, if there is one.
   void Discard();
+  // Ends a procedure's output: without an earlier Failure message, puts the file in place, and a
+  // failed rename becomes WriterFailureMessage. On failure prints the message, discards the
+  // temporary file and returns false.
+  bool Finish(const char* Failure);
 
   const FWideString& GetTemporaryPath() const { return TemporaryPath; }
 

@@ -18,8 +18,6 @@
 namespace {
 
 constexpr int32 AsyncReaderBufferSize = 65536;
-constexpr const char* FileWriterMessage =
-    "Error: could not create file writer (NOTE: you may need to delete existing file).\n";
 
 // What a header gives the decryption, whichever format it came from.
 struct FPayloadCipherFields {
@@ -35,6 +33,14 @@ struct FStorageFileFormat {
   const char* (*ReadHeader)(FArchive& Reader, FPayloadCipherFields& Fields);
 };
 
+// The fields both headers have; only the first 12 bytes of a Vornhold IV field are the nonce.
+template <typename HeaderType>
+void TakeCipherFields(const HeaderType& Header, FPayloadCipherFields& Fields) {
+  std::memcpy(Fields.Iv, Header.IV, sizeof(Fields.Iv));
+  std::memcpy(Fields.AuthTag, Header.AuthTag, sizeof(Fields.AuthTag));
+  Fields.PayloadSize = Header.PayloadSize;
+}
+
 const char* ReadQuillholdHeader(FArchive& Reader, FPayloadCipherFields& Fields) {
   FQuillholdFileHeader Header;
   Header.Magic = QuillholdFileMagic;
@@ -43,9 +49,7 @@ const char* ReadQuillholdHeader(FArchive& Reader, FPayloadCipherFields& Fields) 
   if (Reader.HasError()) {
     return GetQuillholdReadFailureMessage(Header, Reader.GetTotalSize());
   }
-  std::memcpy(Fields.Iv, Header.IV, sizeof(Fields.Iv));
-  std::memcpy(Fields.AuthTag, Header.AuthTag, sizeof(Fields.AuthTag));
-  Fields.PayloadSize = Header.PayloadSize;
+  TakeCipherFields(Header, Fields);
   return nullptr;
 }
 
@@ -57,10 +61,7 @@ const char* ReadVornholdHeader(FArchive& Reader, FPayloadCipherFields& Fields) {
   if (Reader.HasError()) {
     return GetVornholdReadFailureMessage(Header);
   }
-  // Only the first 12 bytes of the 16-byte field are the nonce.
-  std::memcpy(Fields.Iv, Header.IV, sizeof(Fields.Iv));
-  std::memcpy(Fields.AuthTag, Header.AuthTag, sizeof(Fields.AuthTag));
-  Fields.PayloadSize = Header.PayloadSize;
+  TakeCipherFields(Header, Fields);
   return nullptr;
 }
 
@@ -116,7 +117,7 @@ bool DecryptStorageFile(const FStorageFileFormat& Format, const FWideString& Inp
   FStagedOutput Output(OutputPath);
   std::unique_ptr<FArchive> Writer = Output.OpenWriter();
   if (!Writer) {
-    PrintMessage("%s", FileWriterMessage);
+    PrintMessage("%s", FStagedOutput::WriterFailureMessage);
     return false;
   }
 
@@ -142,15 +143,7 @@ bool DecryptStorageFile(const FStorageFileFormat& Format, const FWideString& Inp
   }
   // The temporary file can be removed, or renamed, only once no writer holds it.
   Writer.reset();
-  if (Failure == nullptr && !Output.PutInPlace()) {
-    Failure = FileWriterMessage;
-  }
-  if (Failure != nullptr) {
-    PrintMessage("%s", Failure);
-    Output.Discard();
-    return false;
-  }
-  return true;
+  return Output.Finish(Failure);
 }
 
 }  // namespace

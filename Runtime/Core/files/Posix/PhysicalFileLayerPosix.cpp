@@ -122,6 +122,20 @@ class FWritersRegistry {
   TArray<FEntry> Entries;
 };
 
+// A file the layer refuses to delete or replace: read-only, or open for writing in this process.
+// Sets the last error code when it refuses.
+bool IsProtectedFile(const struct stat& Status) {
+  if (IsReadOnlyMode(Status.st_mode)) {
+    SetLastErrorCode(EACCES);
+    return true;
+  }
+  if (FWritersRegistry::Get().Contains(Status.st_dev, Status.st_ino)) {
+    SetLastErrorCode(EBUSY);
+    return true;
+  }
+  return false;
+}
+
 class FPosixOpenFile final : public IOpenFile {
  public:
   FPosixOpenFile(int InDescriptor, int64 InSize, bool bInWriter, dev_t InDevice, ino_t InNode)
@@ -319,15 +333,8 @@ bool FPhysicalFileLayer::DeleteOneFile(const TCHAR* Path) {
   if (lstat(System.Get(), &Status) != 0) {
     return false;
   }
-  if (!S_ISLNK(Status.st_mode) && !S_ISDIR(Status.st_mode)) {
-    if (IsReadOnlyMode(Status.st_mode)) {
-      SetLastErrorCode(EACCES);
-      return false;
-    }
-    if (FWritersRegistry::Get().Contains(Status.st_dev, Status.st_ino)) {
-      SetLastErrorCode(EBUSY);
-      return false;
-    }
+  if (!S_ISLNK(Status.st_mode) && !S_ISDIR(Status.st_mode) && IsProtectedFile(Status)) {
+    return false;
   }
   return unlink(System.Get()) == 0;
 }
@@ -365,15 +372,8 @@ bool FPhysicalFileLayer::ReplaceOneFile(const TCHAR* Destination, const TCHAR* S
   // The layer's rules for the file that would be lost, checked first; rename(2) itself replaces
   // atomically and refuses to put a file over a folder.
   struct stat Status {};
-  if (lstat(To.Get(), &Status) == 0 && S_ISREG(Status.st_mode)) {
-    if (IsReadOnlyMode(Status.st_mode)) {
-      SetLastErrorCode(EACCES);
-      return false;
-    }
-    if (FWritersRegistry::Get().Contains(Status.st_dev, Status.st_ino)) {
-      SetLastErrorCode(EBUSY);
-      return false;
-    }
+  if (lstat(To.Get(), &Status) == 0 && S_ISREG(Status.st_mode) && IsProtectedFile(Status)) {
+    return false;
   }
   return rename(From.Get(), To.Get()) == 0;
 }
