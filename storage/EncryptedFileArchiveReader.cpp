@@ -137,7 +137,7 @@ void FEncryptedFileArchiveReader::SerializePackedUInt32(uint32& Value) {
 
 bool FEncryptedFileArchiveReader::CloseArchive() {
   if (!bFinalized) {
-    TArray<uint8> Output;
+    TInlineArray<uint8, 128> Output;
     Output.SetNum(Decryptor->GetFinalizeOutputSize());
     int32 Written = 0;
     if (Decryptor->Finalize(FByteView(Output.GetData(), Output.Num()), Written) !=

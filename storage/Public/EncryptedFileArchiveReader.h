@@ -48,8 +48,8 @@ class FEncryptedFileArchiveReader final : public FForwardingArchive {
   int64 PayloadSize;
   int64 CiphertextRead = 0;
   bool bFinalized = false;
-  // Decrypted bytes not yet handed out start at PendingStart.
-  TArray<uint8> Pending;
+  // Decrypted bytes not yet handed out start at PendingStart; the first 1024 need no heap.
+  TInlineArray<uint8, 1024> Pending;
   int32 PendingStart = 0;
   TArray<uint8> Chunk;
 };

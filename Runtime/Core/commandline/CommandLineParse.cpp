@@ -3,30 +3,18 @@
 
 #include "CommandLineCharsInternal.h"
 #include "containers/FunctionRef.h"
+#include "strings/TextCompare.h"
 
 namespace {
 
-TCHAR FoldCase(TCHAR Char) {
-  return (Char >= u'a' && Char <= u'z') ? Char - (u'a' - u'A') : Char;
-}
-
 bool IsLetterOrDigit(TCHAR Char) {
-  const TCHAR Folded = FoldCase(Char);
+  const TCHAR Folded = ToUpperAscii(Char);
   return (Folded >= u'A' && Folded <= u'Z') || (Folded >= u'0' && Folded <= u'9');
 }
 
 // What ends an unquoted value.
 bool IsBlank(TCHAR Char) {
   return Char == u' ' || Char == u'\r' || Char == u'\n' || Char == u'\t';
-}
-
-bool MatchesAt(const TCHAR* Text, const TCHAR* Word, int32 WordLength) {
-  for (int32 Index = 0; Index < WordLength; ++Index) {
-    if (Text[Index] == 0 || FoldCase(Text[Index]) != FoldCase(Word[Index])) {
-      return false;
-    }
-  }
-  return true;
 }
 
 // Index of the first place where Word begins outside double quotes and not right after a letter
@@ -37,7 +25,8 @@ int32 FindWord(const TCHAR* Text, const TCHAR* Word, int32 WordLength,
   bool bInQuotes = false;
   bool bAfterLetterOrDigit = false;
   for (int32 Index = 0; Text[Index] != 0; ++Index) {
-    if (!bInQuotes && !bAfterLetterOrDigit && MatchesAt(Text + Index, Word, WordLength)) {
+    if (!bInQuotes && !bAfterLetterOrDigit &&
+        CompareNoCaseN(Text + Index, Word, static_cast<uint64>(WordLength)) == 0) {
       if (Accept(Index)) {
         return Index;
       }

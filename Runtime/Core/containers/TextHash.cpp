@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "strings/TextCompare.h"
+
 namespace {
 constexpr std::array<uint32, 256> MakeCrcTable() {
   std::array<uint32, 256> Table{};
@@ -22,10 +24,7 @@ static_assert(CrcTable[1] == 0x04C11DB7u && CrcTable[2] == 0x09823B6Eu);
 uint32 HashTextNoCase(const TCHAR* Text, int32 Count) {
   uint32 Hash = 0;
   for (int32 Index = 0; Index < Count; ++Index) {
-    uint32 Char = Text[Index];
-    if (Char >= u'a' && Char <= u'z') {
-      Char -= 32;
-    }
+    const uint32 Char = ToUpperAscii(Text[Index]);
     Hash = (Hash >> 8) ^ CrcTable[(Hash ^ (Char & 0xFF)) & 0xFF];
     Hash = (Hash >> 8) ^ CrcTable[(Hash ^ (Char >> 8)) & 0xFF];
   }

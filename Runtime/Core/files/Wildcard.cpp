@@ -3,15 +3,8 @@
 #include "files/Wildcard.h"
 
 #include "containers/Array.h"
+#include "strings/TextCompare.h"
 #include "strings/WideString.h"
-
-namespace {
-
-TCHAR FoldAscii(TCHAR Char) {
-  return (Char >= u'A' && Char <= u'Z') ? static_cast<TCHAR>(Char + (u'a' - u'A')) : Char;
-}
-
-}  // namespace
 
 bool MatchesWildcard(const TCHAR* Name, const TCHAR* Wildcard) {
   Name = Name ? Name : u"";
@@ -36,7 +29,7 @@ bool MatchesWildcard(const TCHAR* Name, const TCHAR* Wildcard) {
       } else if (Pattern == u'?') {
         bMatch = Next[Index] || (bMore && Next[Index + 1]);
       } else {
-        bMatch = bMore && FoldAscii(Name[Index]) == FoldAscii(Pattern) && Next[Index + 1];
+        bMatch = bMore && ToLowerAscii(Name[Index]) == ToLowerAscii(Pattern) && Next[Index + 1];
       }
       Matches[Index] = bMatch ? 1 : 0;
     }

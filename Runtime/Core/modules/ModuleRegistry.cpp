@@ -31,26 +31,18 @@ FModuleRegistry& FModuleRegistry::Get() {
 }
 
 void FModuleRegistry::AddPendingRegistration(const TCHAR* Name, FModuleInitializer Initializer) {
-  if (NumInlinePending < InlinePendingCapacity) {
-    InlinePending[NumInlinePending++] = FPendingRegistration{Name, Initializer};
-  } else {
-    MorePending.Add(FPendingRegistration{Name, Initializer});
-  }
+  Pending.Add(FPendingRegistration{Name, Initializer});
 }
 
 void FModuleRegistry::FoldPendingRegistrations() {
-  if (NumInlinePending == 0) {
+  if (Pending.IsEmpty()) {
     return;
   }
   // The names become keys only now: before main the name table may not be usable yet.
-  for (int32 Index = 0; Index < NumInlinePending; ++Index) {
-    Initializers.Add(FNameKey(InlinePending[Index].Name), InlinePending[Index].Initializer);
+  for (const FPendingRegistration& Registration : Pending) {
+    Initializers.Add(FNameKey(Registration.Name), Registration.Initializer);
   }
-  for (const FPendingRegistration& Pending : MorePending) {
-    Initializers.Add(FNameKey(Pending.Name), Pending.Initializer);
-  }
-  NumInlinePending = 0;
-  MorePending.Empty();
+  Pending.Empty();
 }
 
 std::shared_ptr<FModuleRegistry::FModuleEntry> FModuleRegistry::FindEntry(FNameKey Name) {

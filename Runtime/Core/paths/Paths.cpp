@@ -49,13 +49,6 @@ TArray<FWideString> SplitComponents(const FWideString& Path) {
   return Components;
 }
 
-bool IsAsciiLetterPairDifferent(TCHAR A, TCHAR B) {
-  auto Fold = [](TCHAR Char) -> TCHAR {
-    return (Char >= u'A' && Char <= u'Z') ? static_cast<TCHAR>(Char + (u'a' - u'A')) : Char;
-  };
-  return Fold(A) != Fold(B);
-}
-
 bool HasDriveColon(const FWideString& Component) {
   return Component.Length() >= 2 && Component[1] == u':';
 }
@@ -245,7 +238,7 @@ bool MakeRelativePath(FWideString& Path, const TCHAR* RelativeTo) {
   const TArray<FWideString> Source = SplitComponents(FolderPart(MakeFullPath(RelativeTo)));
 
   if (Target.Num() > 0 && Source.Num() > 0 && HasDriveColon(Target[0]) &&
-      HasDriveColon(Source[0]) && IsAsciiLetterPairDifferent(Target[0][0], Source[0][0])) {
+      HasDriveColon(Source[0]) && ToLowerAscii(Target[0][0]) != ToLowerAscii(Source[0][0])) {
     return false;
   }
 

@@ -1,7 +1,6 @@
 // Narrowing of wide text to 7-bit ANSI.
 #include "strings/AnsiConversion.h"
 
-#include "memory/Memory.h"
 #include "strings/WideString.h"
 
 ANSICHAR* ConvertToAnsi(ANSICHAR* Dest, int32 DestCount, const TCHAR* Source, int32 SourceCount,
@@ -25,13 +24,9 @@ FAnsiTextBuffer::FAnsiTextBuffer(const TCHAR* Text) {
     return;
   }
   const int32 Size = TextLength(Text) + 1;
-  Data = Size <= InlineSize ? Inline : static_cast<ANSICHAR*>(Allocate(static_cast<uint64>(Size)));
-  ConvertToAnsi(Data, Size, Text, Size, '?');
-  CharCount = Size - 1;
+  Bytes.Reserve(Size);
+  Bytes.SetNumUninitialized(Size);
+  ConvertToAnsi(Bytes.GetData(), Size, Text, Size, '?');
 }
 
-FAnsiTextBuffer::~FAnsiTextBuffer() {
-  if (Data != Inline) {
-    Release(Data);
-  }
-}
+FAnsiTextBuffer::~FAnsiTextBuffer() = default;

@@ -1,8 +1,6 @@
 // UTF-16 to UTF-8 encoding with '?' replacements, and UTF-8 decoding with U+FFFD replacements.
 #include "strings/Utf8Conversion.h"
 
-#include "memory/Memory.h"
-
 namespace {
 constexpr uint32 ReplacementCharacter = 0xFFFD;
 
@@ -189,18 +187,13 @@ FUtf8TextBuffer::FUtf8TextBuffer(const TCHAR* Text) {
   const int32 Count = TextLength(Text) + 1;
   int32 Size = 0;
   if (Utf8EncodedLength(Size, FullSizeHint(Count), Text, Count) < 1) {
-    Inline[0] = 0;
-    Data = Inline;
+    Bytes.Add(0);
     return;
   }
-  Data = Size <= InlineSize ? Inline : static_cast<ANSICHAR*>(Allocate(static_cast<uint64>(Size)));
-  ANSICHAR* Position = Data;
+  Bytes.Reserve(Size);
+  Bytes.SetNumUninitialized(Size);
+  ANSICHAR* Position = Bytes.GetData();
   EncodeUtf8(Position, Size, Text, Count);
-  ByteLength = Size - 1;
 }
 
-FUtf8TextBuffer::~FUtf8TextBuffer() {
-  if (Data != Inline) {
-    Release(Data);
-  }
-}
+FUtf8TextBuffer::~FUtf8TextBuffer() = default;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "memory/Memory.h"
+#include "containers/Array.h"
 
 namespace {
 constexpr int64 MaxLength = 0x7FFFFFFF;
@@ -319,21 +319,21 @@ bool PutFloat(FOutput& Out, const FDirective& Directive, TCHAR Conversion, va_li
                        : std::snprintf(Target, Size, Format, Width, Precision, Value);
   };
 
-  char Stack[512];
-  const int Needed = Print(Stack, sizeof(Stack));
+  // Short numbers are printed on the stack; only a wide field or a long fraction needs the heap.
+  TInlineArray<char, 512> Narrow;
+  Narrow.SetNumUninitialized(Narrow.Capacity());
+  const int Needed = Print(Narrow.GetData(), static_cast<size_t>(Narrow.Num()));
   if (Needed < 0) {
     return false;
   }
-  char* Narrow = Stack;
-  if (static_cast<size_t>(Needed) >= sizeof(Stack)) {
-    Narrow = static_cast<char*>(Allocate(static_cast<uint64>(Needed) + 1));
-    Print(Narrow, static_cast<size_t>(Needed) + 1);
+  if (Needed >= Narrow.Num()) {
+    Narrow.Reset();
+    Narrow.Reserve(Needed + 1);
+    Narrow.SetNumUninitialized(Needed + 1);
+    Print(Narrow.GetData(), static_cast<size_t>(Narrow.Num()));
   }
   for (int Index = 0; Index < Needed; ++Index) {
     Out.Put(static_cast<TCHAR>(static_cast<unsigned char>(Narrow[Index])));
-  }
-  if (Narrow != Stack) {
-    Release(Narrow);
   }
   return true;
 }

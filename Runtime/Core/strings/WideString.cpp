@@ -7,7 +7,6 @@
 
 #include "WideFormatInternal.h"
 #include "containers/TextHash.h"
-#include "memory/Memory.h"
 #include "strings/TextCompare.h"
 #include "strings/WideFormat.h"
 
@@ -70,16 +69,15 @@ FWideString::FWideString(const TCHAR* Text, int32 Count) {
 }
 
 FWideString FWideString::FromFormat(const TCHAR* Format, ...) {
-  constexpr int32 StackLimit = 512;
   constexpr int32 MaxLimit = 0x7FFFFFFF;
-  TCHAR StackBuffer[StackLimit];
-  TCHAR* HeapBuffer = nullptr;
-  TCHAR* Buffer = StackBuffer;
-  int32 Limit = StackLimit;
+  // The first pass formats on the stack; longer output moves to a heap block of the limit.
+  TInlineArray<TCHAR, 512> Buffer;
+  Buffer.SetNumUninitialized(Buffer.Capacity());
+  int32 Limit = Buffer.Num();
 
   va_list Args;
   va_start(Args, Format);
-  int32 Result = FormatPass(Buffer, Limit, Format, Args);
+  int32 Result = FormatPass(Buffer.GetData(), Limit, Format, Args);
   // The formatter reports the full length of a cut output, so only a result at or above the
   // limit asks for a larger buffer; a negative result is an invalid format that no size mends.
   while (Result >= Limit) {
@@ -88,19 +86,14 @@ FWideString FWideString::FromFormat(const TCHAR* Format, ...) {
       break;
     }
     Limit = Limit > MaxLimit / 2 ? MaxLimit : Limit * 2;
-    HeapBuffer =
-        static_cast<TCHAR*>(Reallocate(HeapBuffer, static_cast<uint64>(Limit) * sizeof(TCHAR)));
-    Buffer = HeapBuffer;
-    Result = FormatPass(Buffer, Limit, Format, Args);
+    Buffer.Reset();
+    Buffer.Reserve(Limit);
+    Buffer.SetNumUninitialized(Limit);
+    Result = FormatPass(Buffer.GetData(), Limit, Format, Args);
   }
   va_end(Args);
 
-  FWideString String;
-  if (Result > 0) {
-    String = FWideString(Buffer);
-  }
-  Release(HeapBuffer);
-  return String;
+  return Result > 0 ? FWideString(Buffer.GetData()) : FWideString();
 }
 
 const TCHAR* FWideString::Text() const {
@@ -112,9 +105,14 @@ void FWideString::AppendRange(const TCHAR* Text, int32 Count) {
     return;
   }
   const int32 OldNum = Chars.Num();
+  // Text may lie inside this string (s += s), whose characters move when it grows.
+  const int32 OwnIndex = Chars.IndexOfAddress(Text);
   Chars.AddUninitialized(OldNum == 0 ? Count + 1 : Count);
+  if (OwnIndex != -1) {
+    Text = Chars.GetData() + OwnIndex;
+  }
   TCHAR* Destination = Chars.GetData() + (OldNum == 0 ? 0 : OldNum - 1);
-  std::memcpy(Destination, Text, sizeof(TCHAR) * static_cast<uint64>(Count));
+  std::memmove(Destination, Text, sizeof(TCHAR) * static_cast<uint64>(Count));
   Destination[Count] = 0;
 }
 

@@ -1,12 +1,14 @@
-// THashMap: key/value pairs in a slot array, chained through power-of-two hash buckets.
+// THashMap: key/value pairs in a slot array, chained through power-of-two hash buckets, and
+// TInlineHashMap, the same with room for its first elements inside the object.
 #pragma once
 
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
 
 #include "CoreTypes.h"
-#include "containers/ArrayBase.h"
+#include "containers/Array.h"
 #include "containers/SlotArray.h"
 
 // How a key type hashes and compares. Integer keys hash to themselves; the wide-string
@@ -20,9 +22,23 @@ struct TMapKeyFuncs<K, std::enable_if_t<std::is_integral_v<K>>> {
   static bool Matches(K A, K B) { return A == B; }
 };
 
-// Buckets: 1 for fewer than 4 live elements, else the smallest power of two >= n / 2 + 8.
-// The count never shrinks. Adding a key that is present replaces the pair in its slot.
-template <typename K, typename V, typename KeyFuncs = TMapKeyFuncs<K>>
+// Buckets for LiveCount live elements: 1 below 4, else the smallest power of two >= n / 2 + 8.
+constexpr int32 HashBucketsFor(int32 LiveCount) {
+  if (LiveCount < 4) {
+    return 1;
+  }
+  int32 Count = 1;
+  while (Count < LiveCount / 2 + 8) {
+    Count <<= 1;
+  }
+  return Count;
+}
+
+// The bucket count follows HashBucketsFor and never shrinks. Adding a key that is present replaces
+// the pair in its slot. InlineCount elements, with their flags and the buckets they need, live
+// inside the object; a map without (InlineCount 0) keeps 4 flag words and 1 bucket inside. Keys and
+// values are relocated by plain byte copies, like every array element.
+template <typename K, typename V, typename KeyFuncs = TMapKeyFuncs<K>, int32 InlineCount = 0>
 class THashMap {
  public:
   struct FElement {
@@ -32,19 +48,21 @@ class THashMap {
     int32 BucketIndex;
   };
 
+ private:
+  static constexpr int32 InlineFlagWords = InlineCount > 128 ? (InlineCount + 31) / 32 : 4;
+  static constexpr int32 InlineBuckets = HashBucketsFor(InlineCount);
+  using FSlots = TSlotArray<FElement, InlineCount, InlineFlagWords>;
+
+ public:
   THashMap() = default;
   THashMap(const THashMap& Other) { *this = Other; }
-  ~THashMap() { FreeBuckets(); }
 
   // An identical copy, slot for slot: indices, chains and holes match the source.
   THashMap& operator=(const THashMap& Other) {
     if (this != &Other) {
-      FreeBuckets();
       BucketCount = Other.BucketCount;
-      AllocateBuckets();
-      for (int32 Index = 0; Index < BucketCount; ++Index) {
-        Buckets()[Index] = Other.Buckets()[Index];
-      }
+      Buckets.Empty(BucketCount);
+      Buckets.Append(Other.Buckets.GetData(), Other.Buckets.Num());
       Elements = Other.Elements;
     }
     return *this;
@@ -52,8 +70,9 @@ class THashMap {
 
   int32 Num() const { return Elements.NumLive(); }
   int32 GetBucketCount() const { return BucketCount; }
-  int32 GetBucketHead(int32 Bucket) const { return Buckets()[Bucket]; }
-  const TSlotArray<FElement>& GetSlots() const { return Elements; }
+  int32 GetBucketHead(int32 Bucket) const { return Buckets[Bucket]; }
+  bool UsesHeapBuckets() const { return !Buckets.UsesInlineArea(); }
+  const FSlots& GetSlots() const { return Elements; }
 
   // Stores the pair; an equal key already present is replaced (later key text and value win).
   // Returns the slot that holds the pair.
@@ -70,18 +89,23 @@ class THashMap {
   int32 AddOrReplace(int32 Slot, uint32 Hash) {
     FElement& New = Elements[Slot];
     if (Elements.NumLive() != 1) {
-      for (int32 Other = Buckets()[Hash & (BucketCount - 1)]; Other != -1;
+      for (int32 Other = Buckets[Hash & (BucketCount - 1)]; Other != -1;
            Other = Elements[Other].NextInBucket) {
         FElement& Existing = Elements[Other];
         if (KeyFuncs::Matches(Existing.Key, New.Key)) {
-          Existing.Key = std::move(New.Key);
-          Existing.Value = std::move(New.Value);
-          Elements.DestroyAndFree(Slot);
+          // The later key text and value take the earlier pair's place; its chain links stay.
+          Existing.Key.~K();
+          Existing.Value.~V();
+          std::memcpy(static_cast<void*>(&Existing.Key), static_cast<const void*>(&New.Key),
+                      sizeof(K));
+          std::memcpy(static_cast<void*>(&Existing.Value), static_cast<const void*>(&New.Value),
+                      sizeof(V));
+          Elements.FreeSlot(Slot);
           return Other;
         }
       }
     }
-    const int32 Wanted = BucketsFor(Elements.NumLive());
+    const int32 Wanted = HashBucketsFor(Elements.NumLive());
     if (BucketCount < Wanted) {
       BucketCount = Wanted;
       RebuildBuckets();
@@ -95,7 +119,7 @@ class THashMap {
     if (Elements.NumLive() == 0) {
       return -1;
     }
-    for (int32 Slot = Buckets()[KeyFuncs::GetHash(Key) & (BucketCount - 1)]; Slot != -1;
+    for (int32 Slot = Buckets[KeyFuncs::GetHash(Key) & (BucketCount - 1)]; Slot != -1;
          Slot = Elements[Slot].NextInBucket) {
       if (KeyFuncs::Matches(Elements[Slot].Key, Key)) {
         return Slot;
@@ -116,7 +140,7 @@ class THashMap {
 
   // Unlinks and destroys the element in a live slot; the slot becomes the first hole.
   void RemoveSlot(int32 Slot) {
-    int32* Link = &Buckets()[Elements[Slot].BucketIndex];
+    int32* Link = &Buckets[Elements[Slot].BucketIndex];
     while (*Link != Slot) {
       Link = &Elements[*Link].NextInBucket;
     }
@@ -135,7 +159,7 @@ class THashMap {
   // Destroys every element and frees slots, flags and buckets.
   void Empty() {
     Elements.Empty();
-    FreeBuckets();
+    Buckets.Empty();
     BucketCount = 0;
   }
 
@@ -172,35 +196,23 @@ class THashMap {
   FConstIterator end() const { return FConstIterator(*this, Elements.NumSlots()); }
 
  private:
-  static int32 BucketsFor(int32 LiveCount) {
-    if (LiveCount < 4) {
-      return 1;
-    }
-    int32 Count = 1;
-    while (Count < LiveCount / 2 + 8) {
-      Count <<= 1;
-    }
-    return Count;
-  }
-
-  int32* Buckets() { return HeapBuckets ? HeapBuckets : &InlineBucket; }
-  const int32* Buckets() const { return HeapBuckets ? HeapBuckets : &InlineBucket; }
-
   void LinkSlot(int32 Slot, uint32 Hash) {
     FElement& Element = Elements[Slot];
     Element.BucketIndex = static_cast<int32>(Hash & static_cast<uint32>(BucketCount - 1));
-    Element.NextInBucket = Buckets()[Element.BucketIndex];
-    Buckets()[Element.BucketIndex] = Slot;
+    Element.NextInBucket = Buckets[Element.BucketIndex];
+    Buckets[Element.BucketIndex] = Slot;
   }
 
+  // Sizes the buckets exactly for BucketCount and relinks every live slot in ascending order, so
+  // higher slots come first within a bucket.
   void RebuildBuckets() {
-    FreeBuckets();
+    Buckets.Empty(BucketCount);
     if (BucketCount == 0) {
       return;
     }
-    AllocateBuckets();
+    Buckets.AddUninitialized(BucketCount);
     for (int32 Index = 0; Index < BucketCount; ++Index) {
-      Buckets()[Index] = -1;
+      Buckets[Index] = -1;
     }
     for (int32 Slot = 0; Slot < Elements.NumSlots(); ++Slot) {
       if (Elements.IsLive(Slot)) {
@@ -209,20 +221,11 @@ class THashMap {
     }
   }
 
-  void AllocateBuckets() {
-    if (BucketCount > 1) {
-      HeapBuckets =
-          static_cast<int32*>(FArrayCapacity::Resize(nullptr, BucketCount, sizeof(int32)));
-    }
-  }
-
-  void FreeBuckets() {
-    HeapBuckets = static_cast<int32*>(FArrayCapacity::Resize(HeapBuckets, 0, sizeof(int32)));
-    InlineBucket = -1;
-  }
-
-  TSlotArray<FElement> Elements;
-  int32 InlineBucket = -1;
-  int32* HeapBuckets = nullptr;
+  FSlots Elements;
+  TInlineArray<int32, InlineBuckets> Buckets;
   int32 BucketCount = 0;
 };
+
+// A map whose first InlineCount elements need no heap.
+template <typename K, typename V, int32 InlineCount>
+using TInlineHashMap = THashMap<K, V, TMapKeyFuncs<K>, InlineCount>;

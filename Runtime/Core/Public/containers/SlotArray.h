@@ -9,7 +9,8 @@
 #include "containers/Array.h"
 #include "containers/SlotFlags.h"
 
-template <typename T>
+// InlineSlots slots and InlineFlagWords words of flags live inside the object.
+template <typename T, int32 InlineSlots = 0, int32 InlineFlagWords = 4>
 class TSlotArray {
  public:
   TSlotArray() = default;
@@ -41,7 +42,9 @@ class TSlotArray {
   int32 GetFreeSlotCount() const { return FreeSlotCount; }
   int32 GetFirstFreeSlot() const { return FirstFreeSlot; }
   bool IsLive(int32 Index) const { return Flags.Get(Index); }
-  const FSlotFlags& GetFlags() const { return Flags; }
+  const TSlotFlags<InlineFlagWords>& GetFlags() const { return Flags; }
+  // True while the slots need no heap.
+  bool UsesInlineSlots() const { return Slots.UsesInlineArea(); }
 
   T& operator[](int32 Index) { return *std::launder(reinterpret_cast<T*>(Slots[Index].Storage)); }
   const T& operator[](int32 Index) const {
@@ -112,8 +115,8 @@ class TSlotArray {
     FHole Hole;
   };
 
-  TArray<FSlot> Slots;
-  FSlotFlags Flags;
+  TArray<FSlot, InlineSlots> Slots;
+  TSlotFlags<InlineFlagWords> Flags;
   int32 FirstFreeSlot = -1;
   int32 FreeSlotCount = 0;
 };

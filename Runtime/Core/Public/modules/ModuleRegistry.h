@@ -65,7 +65,6 @@ class FModuleRegistry {
     const TCHAR* Name;
     FModuleInitializer Initializer;
   };
-  static constexpr int32 InlinePendingCapacity = 16;
 
   std::shared_ptr<FModuleEntry> FindEntry(FNameKey Name);
   void FoldPendingRegistrations();
@@ -73,9 +72,7 @@ class FModuleRegistry {
   FCriticalSection Lock;
   THashMap<FNameKey, std::shared_ptr<FModuleEntry>> Modules;  // guarded by Lock
   // Registrations arrive before main, so the first ones need no allocation.
-  FPendingRegistration InlinePending[InlinePendingCapacity] = {};
-  int32 NumInlinePending = 0;
-  TArray<FPendingRegistration> MorePending;
+  TInlineArray<FPendingRegistration, 16> Pending;
   THashMap<FNameKey, FModuleInitializer> Initializers;
   TListenerList<FNameKey, EModuleChangeReason> ModulesChanged;
 };

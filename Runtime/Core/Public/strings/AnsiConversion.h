@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CoreTypes.h"
+#include "containers/Array.h"
 
 // Writes the low byte of the first min(DestCount, SourceCount) units to Dest, then the
 // Replacement byte over each unit that is not 0-127. Returns Dest plus the bytes written, or null
@@ -20,14 +21,11 @@ class FAnsiTextBuffer {
   FAnsiTextBuffer& operator=(const FAnsiTextBuffer&) = delete;
 
   // Null for a null text.
-  const ANSICHAR* Get() const { return Data; }
+  const ANSICHAR* Get() const { return Bytes.Num() > 0 ? Bytes.GetData() : nullptr; }
   // Bytes before the zero; 0 for a null text.
-  int32 Length() const { return CharCount; }
+  int32 Length() const { return Bytes.Num() > 0 ? Bytes.Num() - 1 : 0; }
 
  private:
-  static constexpr int32 InlineSize = 128;
-
-  ANSICHAR* Data = nullptr;
-  int32 CharCount = 0;
-  ANSICHAR Inline[InlineSize];
+  // The narrowed text with its zero; nothing for a null text.
+  TInlineArray<ANSICHAR, 128> Bytes;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CoreTypes.h"
+#include "containers/Array.h"
 #include "strings/WideString.h"
 
 // Adds to Counter the number of bytes EncodeUtf8 would write for Count units with Capacity bytes
@@ -32,14 +33,11 @@ class FUtf8TextBuffer {
   FUtf8TextBuffer& operator=(const FUtf8TextBuffer&) = delete;
 
   // Null for a null text.
-  const ANSICHAR* Get() const { return Data; }
+  const ANSICHAR* Get() const { return Bytes.Num() > 0 ? Bytes.GetData() : nullptr; }
   // Bytes before the zero; 0 for a null text.
-  int32 Length() const { return ByteLength; }
+  int32 Length() const { return Bytes.Num() > 0 ? Bytes.Num() - 1 : 0; }
 
  private:
-  static constexpr int32 InlineSize = 128;
-
-  ANSICHAR* Data = nullptr;
-  int32 ByteLength = 0;
-  ANSICHAR Inline[InlineSize];
+  // The encoded text with its zero; nothing for a null text.
+  TInlineArray<ANSICHAR, 128> Bytes;
 };

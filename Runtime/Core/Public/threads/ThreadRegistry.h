@@ -22,5 +22,6 @@ class FThreadRegistry {
 
  private:
   FCriticalSection Lock;
-  THashMap<uint32, FWorkerThread*> Threads;
+  // Room for 256 threads inside the registry before the heap is used.
+  TInlineHashMap<uint32, FWorkerThread*, 256> Threads;
 };

@@ -278,6 +278,15 @@ TEST(WideStringTest, ReplaceAllWithTextsFromItself) {
   EXPECT_EQ(Text, FWideString(u"bcbc"));
 }
 
+TEST(WideStringTest, AppendingItsOwnTextWhileGrowing) {
+  // Exact capacity, so each append moves the characters it is reading from.
+  FWideString Text(u"abc");
+  Text += Text;
+  EXPECT_EQ(Text, FWideString(u"abcabc"));
+  Text.AppendRange(Text.Text() + 4, 2);
+  EXPECT_EQ(Text, FWideString(u"abcabcbc"));
+}
+
 TEST(WideStringTest, CutAtZero) {
   struct FCase {
     int32 Length;
