@@ -1,6 +1,8 @@
 // Switch and value search in any command-line text. Letter case must never matter, a switch or
 // value appended after the text must be found, and a value must be a piece of the text that
 // holds none of the characters that end it.
+#include <cwctype>
+
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
 #include "FuzzText.h"
@@ -51,6 +53,18 @@ void CheckSwitch(const FWideString& Text, const FWideString& Name) {
     FUZZ_CHECK(SearchTextNoCase(Text.Text(), Dashed.Text()) != nullptr ||
                SearchTextNoCase(Text.Text(), Slashed.Text()) != nullptr);
   }
+  // A dashed name glued to a letter is no switch. A name without white space cannot end
+  // anywhere but at the very end, so nothing else in the glued part can count either.
+  bool bHasWhiteSpace = false;
+  for (int32 Index = 0; Index < Name.Length(); ++Index) {
+    bHasWhiteSpace = bHasWhiteSpace || std::iswspace(static_cast<wint_t>(Name[Index])) != 0;
+  }
+  if (!bFound && !Name.IsEmpty() && Name[0] != u'"' && !bHasWhiteSpace) {
+    FWideString Glued(Text);
+    Glued += u"x-";
+    Glued += Name;
+    FUZZ_CHECK(!HasSwitch(Glued.Text(), Name.Text()));
+  }
   // Outside quotes, after a blank, a dashed name that ends the text is a switch. A name that
   // opens with a quote is left out: a refused place does not count the quote it starts with.
   if (!Name.IsEmpty() && Name[0] != u'"' && CountUnit(Text, u'"') % 2 == 0) {
@@ -85,6 +99,19 @@ void CheckValue(const FWideString& Text, const FWideString& Key, const FWideStri
       Quoted += Value;
       FUZZ_CHECK(!ContainsUnit(Value, u'"') && ContainsText(Text, Quoted));
     }
+  }
+
+  // A key glued to a letter is not found. Without an 'x' in the key no match can take in the
+  // glue, and without a second occurrence none can start after it.
+  FWideString KeyAndRest(Key);
+  KeyAndRest += Rest;
+  if (!bFound && !Key.IsEmpty() && !ContainsUnit(Key, u'x') && !ContainsUnit(Key, u'X') &&
+      SearchTextNoCase(KeyAndRest.Text() + 1, Key.Text()) == nullptr) {
+    FWideString Glued(Text);
+    Glued += u"x";
+    Glued += KeyAndRest;
+    FWideString Found;
+    FUZZ_CHECK(!ParseValue(Glued.Text(), Key.Text(), Found, bStopAtSeparators));
   }
 
   // A key that is not in the text, appended after a blank outside quotes, is found there. A key

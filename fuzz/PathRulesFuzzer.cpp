@@ -6,6 +6,7 @@
 #include "FuzzInput.h"
 #include "FuzzText.h"
 #include "paths/Paths.h"
+#include "strings/TextCompare.h"
 
 namespace {
 
@@ -45,6 +46,33 @@ void CheckCollapse(const FWideString& Path) {
   FUZZ_CHECK(Collapsed.Length() <= Path.Length());
   if (!ContainsUnit(Path, u'.')) {
     FUZZ_CHECK(bCollapsed && Collapsed == Path);
+  }
+}
+
+// A ".." that ends a path without other dots takes the last segment off, "./" segments before
+// it included, unless that segment holds a drive's ':' (or, from the start, the whole path does).
+void CheckClimb(const FWideString& Path) {
+  if (Path.IsEmpty() || ContainsUnit(Path, u'.')) {
+    return;
+  }
+  int32 LastSlash = Path.Length() - 1;
+  while (LastSlash >= 0 && Path[LastSlash] != u'/') {
+    --LastSlash;
+  }
+  const int32 Start = LastSlash > 0 ? LastSlash : 0;
+  const bool bRefused = ContainsUnit(FWideString(Path.Text() + Start), u':');
+
+  FWideString Climbed(Path);
+  Climbed += u"/..";
+  const FWideString Unchanged(Climbed);
+  FUZZ_CHECK(CollapseDotSegments(Climbed) == !bRefused);
+  FUZZ_CHECK(Climbed == (bRefused ? Unchanged : FWideString(Path.Text(), Start)));
+
+  FWideString OverDot(Path);
+  OverDot += u"/./..";
+  FUZZ_CHECK(CollapseDotSegments(OverDot) == !bRefused);
+  if (!bRefused) {
+    FUZZ_CHECK(OverDot == Climbed);
   }
 }
 
@@ -115,6 +143,11 @@ void CheckRelative(const FWideString& Path, const FWideString& RelativeTo) {
     return;
   }
   FUZZ_CHECK(!ContainsUnit(Relative, u'\\'));
+  // Shared leading folders are found whatever their letter case, so only the target's own names
+  // change with it.
+  FWideString OtherCase = SwapAsciiCase(Path);
+  FUZZ_CHECK(MakeRelativePath(OtherCase, RelativeTo));
+  FUZZ_CHECK(CompareNoCase(OtherCase.Text(), Relative.Text()) == 0);
   // Where neither ".." nor a drive colon can stop the walk back, the relative path joined to
   // the folder it is relative to must name the target again.
   const bool bPlain = !ContainsUnit(FullTarget, u'.') && !ContainsUnit(FullTarget, u':') &&
@@ -141,6 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
 
   CheckFullPath(PathA, Base);
   CheckCollapse(PathA);
+  CheckClimb(PathA);
   CheckSplitting(PathA);
   CheckEquality(PathA, PathB, Choice);
   CheckRelative(PathA, PathB);
