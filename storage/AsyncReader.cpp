@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <thread>
 
+#include "SpinWaitInternal.h"
 #include "commandline/CoreCommandLine.h"
 #include "threads/WaitEventPool.h"
 #include "threads/WorkerThread.h"
@@ -14,24 +14,6 @@ namespace {
 // The longest either side waits before it looks at the indices again.
 constexpr uint32 LongestWaitMilliseconds = 10;
 
-// How long a side that finds nothing to do keeps looking before it sleeps on its event. The other
-// side usually moves within one chunk's work, a few tens of microseconds, while a sleep and its
-// wake-up cost about as much again on a busy or virtual machine, once per chunk and per side.
-constexpr std::chrono::microseconds SpinTime(100);
-
-// True as soon as bReady holds, false when it still does not after SpinTime.
-template <typename ReadyFunction>
-bool SpinUntil(ReadyFunction&& bReady) {
-  const std::chrono::steady_clock::time_point Deadline =
-      std::chrono::steady_clock::now() + SpinTime;
-  do {
-    if (bReady()) {
-      return true;
-    }
-    std::this_thread::yield();
-  } while (std::chrono::steady_clock::now() < Deadline);
-  return bReady();
-}
 }  // namespace
 
 FAsyncReader::FAsyncReader(FArchive& InSource, int32 BufferSize, uint64 AffinityMask)

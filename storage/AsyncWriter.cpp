@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "SpinWaitInternal.h"
 #include "commandline/CoreCommandLine.h"
 #include "strings/TextCompare.h"
 #include "threads/ExitRequest.h"
@@ -113,7 +114,8 @@ uint32 FAsyncWriter::Work() {
       WriteOut(true);
     } else if (NowSeconds() - LastFlushTime > FlushIntervalSeconds) {
       FlushInner();
-    } else {
+    } else if (!SpinUntil(
+                   [this] { return PendingRequests.load() >= 1 || StopCounter.load() != 0; })) {
       RequestsAdded->WaitFor(LongestWaitMilliseconds);
     }
   }
@@ -183,8 +185,9 @@ void FAsyncWriter::WaitForRequests() {
     WriteOut(false);
   }
   int32 QuietWaits = 0;
-  while (PendingRequests.load() != 0 && !bThreadFinished.load()) {
-    if (RequestsHandled->WaitFor(LongestWaitMilliseconds)) {
+  auto bHandled = [this] { return PendingRequests.load() == 0 || bThreadFinished.load(); };
+  while (!bHandled()) {
+    if (SpinUntil(bHandled) || RequestsHandled->WaitFor(LongestWaitMilliseconds)) {
       QuietWaits = 0;
     } else if (ExitRequested.load() && ++QuietWaits >= QuietWaitsBeforeGivingUp) {
       // Waiting on would never end; the bytes still queued are lost, so writes fail from now on.
