@@ -52,7 +52,8 @@ uint32 FAsyncReader::Work() {
   while (!bStopRequested.load(std::memory_order_acquire)) {
     if (bCanFill()) {
       Fill();
-    } else if (RemainingBytes.load(std::memory_order_relaxed) <= 0 || !SpinUntil(bCanFillOrStop)) {
+    } else if (RemainingBytes.load(std::memory_order_relaxed) <= 0 ||
+               !SpinUntil(ProducerSpinSkips, bCanFillOrStop)) {
       RoomFreed->WaitFor(LongestWaitMilliseconds);
     }
   }
@@ -138,7 +139,7 @@ bool FAsyncReader::WaitForAvailableBytes(int64 MinBytes, float TimeoutSeconds) {
     if (bNothingMoreComes || Thread == nullptr) {
       return false;
     }
-    if (SpinUntil([&] {
+    if (SpinUntil(ConsumerSpinSkips, [&] {
           return GetAvailableBytes() >= MinBytes ||
                  RemainingBytes.load(std::memory_order_acquire) <= 0 ||
                  bSourceFailed.load(std::memory_order_acquire);

@@ -114,8 +114,9 @@ uint32 FAsyncWriter::Work() {
       WriteOut(true);
     } else if (NowSeconds() - LastFlushTime > FlushIntervalSeconds) {
       FlushInner();
-    } else if (!SpinUntil(
-                   [this] { return PendingRequests.load() >= 1 || StopCounter.load() != 0; })) {
+    } else if (!SpinUntil(ThreadSpinSkips, [this] {
+                 return PendingRequests.load() >= 1 || StopCounter.load() != 0;
+               })) {
       RequestsAdded->WaitFor(LongestWaitMilliseconds);
     }
   }
@@ -187,7 +188,7 @@ void FAsyncWriter::WaitForRequests() {
   int32 QuietWaits = 0;
   auto bHandled = [this] { return PendingRequests.load() == 0 || bThreadFinished.load(); };
   while (!bHandled()) {
-    if (SpinUntil(bHandled) || RequestsHandled->WaitFor(LongestWaitMilliseconds)) {
+    if (SpinUntil(CallerSpinSkips, bHandled) || RequestsHandled->WaitFor(LongestWaitMilliseconds)) {
       QuietWaits = 0;
     } else if (ExitRequested.load() && ++QuietWaits >= QuietWaitsBeforeGivingUp) {
       // Waiting on would never end; the bytes still queued are lost, so writes fail from now on.

@@ -58,4 +58,7 @@ class FAsyncReader final : public IRunnable, public FArchive {
   // thread to stop, so neither side sleeps longer than it must.
   IWaitEvent* BytesPublished = nullptr;
   IWaitEvent* RoomFreed = nullptr;
+  // Each side first spins for the other; after a failed spin it sleeps straight away for a while.
+  int32 ProducerSpinSkips = 0;
+  int32 ConsumerSpinSkips = 0;
 };

@@ -74,4 +74,7 @@ class FAsyncWriter final : public IRunnable, public FArchive {
   // request, so neither side sleeps longer than it must.
   IWaitEvent* RequestsAdded = nullptr;
   IWaitEvent* RequestsHandled = nullptr;
+  // Each side first spins for the other; after a failed spin it sleeps straight away for a while.
+  int32 ThreadSpinSkips = 0;
+  int32 CallerSpinSkips = 0;
 };
