@@ -9,7 +9,7 @@
 
 namespace {
 
-// The Parts' write flags: 2 asks for nothing the file manager knows.
+// The tool's write flags: 2 asks for nothing the file manager knows.
 constexpr uint32 OutputWriteFlags = 2;
 
 std::atomic<uint32> TemporaryCounter{0};
