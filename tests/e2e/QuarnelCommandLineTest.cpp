@@ -1,9 +1,13 @@
 // Runs the built Quarnel binary and compares its whole output byte for byte. A new case is one
 // row of the table.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -69,6 +73,11 @@ const std::string VersionMismatch =
 const std::string InputError = "Error: Input error while reading file.\n";
 const std::string CouldNotRead = "Error: could not read input file.\n";
 const std::string OneFile = "Files Processed: 1\n";
+const std::string WritingFile = "Error: error while writing file.\n";
+const std::string WritingAndEncrypting = "Error: error while writing and encrypting file.\n";
+const std::string Finalizing = "Error: error while finalizing.\n";
+const std::string ReadingFile = "Error: error while reading file.\n";
+const std::string EarlierOutput = "the earlier output";
 
 std::vector<std::string> Title(const std::string& Input, const std::string& Output) {
   return {
@@ -164,6 +173,8 @@ struct FCase {
   void (*Prepare)(const fs::path& Folder) = nullptr;
   // Checks the files after the run.
   void (*Verify)(const fs::path& Folder) = nullptr;
+  // The child's file-size limit in bytes: writes past it fail. Negative: none.
+  int64_t FileSizeLimit = -1;
 };
 
 const FCase Cases[] = {
@@ -451,6 +462,48 @@ const FCase Cases[] = {
        EXPECT_NE(One.substr(18, 16), Two.substr(18, 16));
        EXPECT_NE(One.substr(42), Two.substr(42));
      }},
+    // Faults. Writes past the file-size limit fail part-way through the output.
+    {"TitleWriteFailsPastTheFileSizeLimit", Title("in.qh", "out.bin"), WritingFile + NoFiles,
+     [](const fs::path& F) {
+       Put(F / "in.qh", MakeQuillholdFile(TitleFile(PatternText(1 << 20))));
+       Put(F / "out.bin", EarlierOutput);
+     },
+     [](const fs::path& F) { ExpectOutput(F / "out.bin", EarlierOutput); }, 65536},
+    {"UserWriteFailsPastTheFileSizeLimit", User("in.vh", "out.bin"), WritingFile + NoFiles,
+     [](const fs::path& F) { Put(F / "in.vh", MakeVornholdFile(UserFile(PatternText(300000)))); },
+     ExpectNoOutput, 100000},
+    {"EncryptWriteFailsPastTheFileSizeLimit", Encrypt("plain.bin", "out.qh"),
+     WritingAndEncrypting + NoFiles,
+     [](const fs::path& F) {
+       Put(F / "plain.bin", PatternText(1 << 20));
+       Put(F / "out.qh", EarlierOutput);
+     },
+     [](const fs::path& F) { ExpectOutput(F / "out.qh", EarlierOutput); }, 65536},
+    // An empty input writes nothing but the header, and that only at the last flush.
+    {"EncryptHeaderFailsPastTheFileSizeLimit", Encrypt("plain.bin", "out.qh"), Finalizing + NoFiles,
+     [](const fs::path& F) {
+       Put(F / "plain.bin", "");
+       Put(F / "out.qh", EarlierOutput);
+     },
+     [](const fs::path& F) { ExpectOutput(F / "out.qh", EarlierOutput); }, 10},
+    // Links back up are entered once; the walk ends.
+    {"FolderWithALinkCycle", Title("in/", "out"), "Files Processed: 2\n",
+     [](const fs::path& F) {
+       Put(F / "in/a.qh", MakeQuillholdFile(TitleFile("a")));
+       Put(F / "in/sub/b.qh", MakeQuillholdFile(TitleFile("bb")));
+       fs::create_directory_symlink("..", F / "in/sub/up");
+       fs::create_directory_symlink(".", F / "in/self");
+     },
+     [](const fs::path& F) {
+       ExpectOutput(F / "out/a.qh", "a");
+       ExpectOutput(F / "out/sub/b.qh", "bb");
+     }},
+    // The outputs written inside the input are never taken for inputs.
+    {"FolderOutputInsideTheInput", Title("in/", "in/out"), "Files Processed: 3\n", PutTree,
+     [](const fs::path& F) {
+       ExpectTreeBelow(F / "in/out");
+       EXPECT_FALSE(fs::exists(F / "in/out/out"));
+     }},
 };
 
 // Names the row in test listings instead of dumping its bytes.
@@ -473,7 +526,10 @@ TEST_P(QuarnelCommandLineTest, PrintsExactly) {
   if (Case.Prepare != nullptr) {
     Case.Prepare(WorkingFolder.Path());
   }
-  const FProcessResult Result = RunProcess(QUARNEL_BINARY, Case.Arguments, WorkingFolder.Path());
+  FProcessSettings Settings;
+  Settings.FileSizeLimit = Case.FileSizeLimit;
+  const FProcessResult Result =
+      RunProcess(QUARNEL_BINARY, Case.Arguments, WorkingFolder.Path(), Settings);
   ASSERT_FALSE(Result.bTimedOut);
   EXPECT_EQ(Result.ExitCode, 0);
   EXPECT_EQ(Result.StandardOutput, Case.ExpectedOutput);
@@ -486,5 +542,177 @@ TEST_P(QuarnelCommandLineTest, PrintsExactly) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, QuarnelCommandLineTest, testing::ValuesIn(Cases),
                          [](const testing::TestParamInfo<FCase>& Info) { return Info.param.Name; });
+
+// The input shrinks to nothing while it is read: right after the tool's first read of it, which
+// holds the header of a file to decrypt, or the first block of one to encrypt.
+TEST(QuarnelFaultTest, InputShrinkingWhileRead) {
+  struct FRow {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    std::string Input;
+    std::string ExpectedOutput;
+  };
+  const FRow Rows[] = {
+      {"Title", Title("in", "out.bin"), MakeQuillholdFile(TitleFile(PatternText(1 << 20))),
+       ReadingAndDecrypting + NoFiles},
+      {"User", User("in", "out.bin"), MakeVornholdFile(UserFile(PatternText(1 << 20))),
+       ReadingAndDecrypting + NoFiles},
+      {"Encrypt", Encrypt("in", "out.bin"), PatternText(1 << 20), ReadingFile + NoFiles},
+  };
+  for (const FRow& Row : Rows) {
+    SCOPED_TRACE(Row.Name);
+    FTempFolder WorkingFolder;
+    const fs::path Input = WorkingFolder / "in";
+    Put(Input, Row.Input);
+    bool bShrunk = false;
+    FProcessSettings Settings;
+    Settings.HoldAfterFirstReadOf = Input;
+    Settings.AfterFirstRead = [&] {
+      fs::resize_file(Input, 0);
+      bShrunk = true;
+    };
+    const FProcessResult Result =
+        RunProcess(QUARNEL_BINARY, Row.Arguments, WorkingFolder.Path(), Settings);
+    ASSERT_FALSE(Result.bTimedOut);
+    ASSERT_TRUE(bShrunk) << "the tool never read its input";
+    EXPECT_EQ(Result.ExitCode, 0);
+    EXPECT_EQ(Result.StandardOutput, Row.ExpectedOutput);
+    EXPECT_EQ(Result.StandardError, "");
+    ExpectNoOutput(WorkingFolder.Path());
+    ExpectNoTemporaryFiles(WorkingFolder.Path());
+  }
+}
+
+// A thousand files whose names take every length the file system allows, from one byte up.
+TEST(QuarnelFaultTest, NamesOfEveryLength) {
+  FTempFolder WorkingFolder;
+  const long NameMax = pathconf(WorkingFolder.Path().c_str(), _PC_NAME_MAX);
+  ASSERT_GT(NameMax, 0);
+  std::vector<std::string> Names;
+  for (long Index = 0; Index < 1000; ++Index) {
+    Names.push_back(std::string(1 + Index % NameMax, static_cast<char>('a' + Index / NameMax)));
+    Put(WorkingFolder / "in" / Names.back(), MakeQuillholdFile(TitleFile(std::to_string(Index))));
+  }
+  const FProcessResult Result =
+      RunProcess(QUARNEL_BINARY, Title("in/", "out"), WorkingFolder.Path());
+  ASSERT_FALSE(Result.bTimedOut);
+  EXPECT_EQ(Result.StandardOutput, "Files Processed: 1000\n");
+  EXPECT_EQ(Result.StandardError, "");
+  for (size_t Index = 0; Index < Names.size(); ++Index) {
+    ExpectOutput(WorkingFolder / "out" / Names[Index], std::to_string(Index));
+  }
+  ExpectNoTemporaryFiles(WorkingFolder.Path());
+}
+
+// 200 files in one folder run, every other one broken in one of ten ways. Payloads up to about
+// 150 KB, so that some are read on the async reader's thread.
+TEST(QuarnelFolderStressTest, HalfOfTwoHundredFilesBroken) {
+  using FBreak = std::string (*)(const std::string& Plain);
+  struct FBrokenKind {
+    FBreak Make;
+    const std::string& Message;
+  };
+  const FBrokenKind Kinds[] = {
+      {[](const std::string& P) { return MakeQuillholdFile(TitleFile(P)).substr(0, 41); },
+       TooSmall},
+      {[](const std::string& P) { return MakeVornholdFile(UserFile(P)); }, WrongMagic},
+      {[](const std::string& P) {
+         FQuillholdFixture Fixture = TitleFile(P);
+         Fixture.HeaderSize = 41;
+         return MakeQuillholdFile(Fixture);
+       },
+       WrongHeaderSize},
+      {[](const std::string& P) {
+         FQuillholdFixture Fixture = TitleFile(P);
+         Fixture.HeaderSize = 4000;
+         return MakeQuillholdFile(Fixture).substr(0, 3999);
+       },
+       WrongHeaderSize},
+      {[](const std::string& P) {
+         FQuillholdFixture Fixture = TitleFile(P);
+         Fixture.Version = 2;
+         return MakeQuillholdFile(Fixture);
+       },
+       VersionMismatch},
+      {[](const std::string& P) {
+         FQuillholdFixture Fixture = TitleFile(P);
+         Fixture.Version = 0;
+         return MakeQuillholdFile(Fixture);
+       },
+       InputError},
+      {[](const std::string& P) {
+         const std::string File = MakeQuillholdFile(TitleFile(P));
+         return File.substr(0, File.size() - 1);
+       },
+       ReadingAndDecrypting},
+      {[](const std::string& P) {
+         FQuillholdFixture Fixture = TitleFile(P);
+         Fixture.PayloadSize = static_cast<int64_t>(P.size()) + 4096;
+         return MakeQuillholdFile(Fixture);
+       },
+       ReadingAndDecrypting},
+      {[](const std::string& P) {
+         const std::string File = MakeQuillholdFile(TitleFile(P));
+         return Flipped(File, File.size() - 1);
+       },
+       Authentication},
+      {[](const std::string& P) {
+         FQuillholdFixture Fixture = TitleFile(P);
+         Fixture.Key = OtherKey;
+         return MakeQuillholdFile(Fixture);
+       },
+       Authentication},
+  };
+  constexpr int FileCount = 200;
+  FTempFolder WorkingFolder;
+  std::map<std::string, std::string> Plains;
+  std::map<std::string, std::string> Messages;
+  for (int Index = 0; Index < FileCount; ++Index) {
+    const std::string Name = "file" + std::to_string(Index) + ".qh";
+    const std::string Plain = PatternText(1 + static_cast<size_t>(Index) * 7919 % 150000);
+    if (Index % 2 == 0) {
+      Put(WorkingFolder / "in" / Name, MakeQuillholdFile(TitleFile(Plain)));
+      Plains[Name] = Plain;
+    } else {
+      const FBrokenKind& Kind = Kinds[Index / 2 % std::size(Kinds)];
+      Put(WorkingFolder / "in" / Name, Kind.Make(Plain));
+      Messages["in/" + Name] = Kind.Message;
+    }
+  }
+
+  const FProcessResult Result =
+      RunProcess(QUARNEL_BINARY, Title("in/", "out"), WorkingFolder.Path());
+  ASSERT_FALSE(Result.bTimedOut);
+  EXPECT_EQ(Result.ExitCode, 0);
+  EXPECT_EQ(Result.StandardError, "");
+
+  // The files are handled in listing order: each broken one prints its message, then its line.
+  std::vector<std::string> Lines;
+  std::istringstream Stream(Result.StandardOutput);
+  for (std::string Line; std::getline(Stream, Line);) {
+    Lines.push_back(Line + "\n");
+  }
+  ASSERT_FALSE(Lines.empty());
+  EXPECT_EQ(Lines.back(), "Files Processed: " + std::to_string(Plains.size()) + "\n");
+  Lines.pop_back();
+  ASSERT_EQ(Lines.size(), 2 * Messages.size()) << Result.StandardOutput;
+  std::map<std::string, std::string> Printed;
+  for (size_t Index = 0; Index + 1 < Lines.size(); Index += 2) {
+    const std::string& Line = Lines[Index + 1];
+    const std::string Prefix = "Error: could not handle file: ";
+    ASSERT_EQ(Line.rfind(Prefix, 0), 0u) << Line;
+    const std::string Path = Line.substr(Prefix.size(), Line.size() - Prefix.size() - 2);
+    EXPECT_TRUE(Printed.emplace(Path, Lines[Index]).second) << Path << " printed twice";
+  }
+  EXPECT_EQ(Printed, Messages);
+
+  for (const auto& [Name, Plain] : Plains) {
+    ExpectOutput(WorkingFolder / "out" / Name, Plain);
+  }
+  for (const auto& [Path, Message] : Messages) {
+    EXPECT_FALSE(fs::exists(WorkingFolder / "out" / fs::path(Path).filename())) << Path;
+  }
+  ExpectNoTemporaryFiles(WorkingFolder.Path());
+}
 
 }  // namespace

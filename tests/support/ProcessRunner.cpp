@@ -1,72 +1,76 @@
+// Child processes for tests: output through pipes, a deadline, limits and a traced hold.
 #include "ProcessRunner.h"
 
+#include <elf.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ptrace.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <map>
+#include <thread>
+
+extern char** environ;
 
 namespace {
+
+using FClock = std::chrono::steady_clock;
 
 void CloseBoth(int Pipe[2]) {
   close(Pipe[0]);
   close(Pipe[1]);
 }
 
-}  // namespace
+bool IsTraced(const FProcessSettings& Settings) {
+  return !Settings.HoldAfterFirstReadOf.empty() && Settings.AfterFirstRead;
+}
 
-FProcessResult RunProcess(const std::filesystem::path& Program,
-                          const std::vector<std::string>& Arguments,
-                          const std::filesystem::path& WorkingFolder, int TimeoutSeconds) {
-  FProcessResult Result;
-  const std::string ProgramText = Program.string();
-  const std::string FolderText = WorkingFolder.string();
-  std::vector<char*> Argv;
-  Argv.push_back(const_cast<char*>(ProgramText.c_str()));
-  for (const std::string& Argument : Arguments) {
-    Argv.push_back(const_cast<char*>(Argument.c_str()));
-  }
-  Argv.push_back(nullptr);
-
-  int OutPipe[2];
-  int ErrPipe[2];
-  if (pipe2(OutPipe, O_CLOEXEC) != 0) {
-    return Result;
-  }
-  if (pipe2(ErrPipe, O_CLOEXEC) != 0) {
-    CloseBoth(OutPipe);
-    return Result;
-  }
-  const pid_t Child = fork();
-  if (Child == 0) {
-    // Only async-signal-safe calls between fork and exec.
-    const int Null = open("/dev/null", O_RDONLY);
-    if (Null < 0 || dup2(Null, 0) < 0 || dup2(OutPipe[1], 1) < 0 || dup2(ErrPipe[1], 2) < 0 ||
-        chdir(FolderText.c_str()) != 0) {
-      _exit(127);
+// The parent's environment; a traced child's has its leak check off, because LeakSanitizer
+// attaches to the process with ptrace at exit, which a traced process refuses.
+std::vector<std::string> MakeEnvironment(bool bTraced) {
+  std::vector<std::string> Environment;
+  bool bHasSanitizerOptions = false;
+  for (char** Entry = environ; *Entry != nullptr; ++Entry) {
+    Environment.emplace_back(*Entry);
+    if (bTraced && Environment.back().rfind("ASAN_OPTIONS=", 0) == 0) {
+      Environment.back() += ":detect_leaks=0";
+      bHasSanitizerOptions = true;
     }
-    execv(ProgramText.c_str(), Argv.data());
-    _exit(127);
   }
-  close(OutPipe[1]);
-  close(ErrPipe[1]);
-  if (Child < 0) {
-    close(OutPipe[0]);
-    close(ErrPipe[0]);
-    return Result;
+  if (bTraced && !bHasSanitizerOptions) {
+    Environment.emplace_back("ASAN_OPTIONS=detect_leaks=0");
   }
+  return Environment;
+}
 
-  // Both pipes are drained together, so a child filling one of them cannot stall.
-  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(TimeoutSeconds);
-  pollfd Streams[2] = {{OutPipe[0], POLLIN, 0}, {ErrPipe[0], POLLIN, 0}};
+std::vector<char*> MakePointers(const std::vector<std::string>& Texts) {
+  std::vector<char*> Pointers;
+  for (const std::string& Text : Texts) {
+    Pointers.push_back(const_cast<char*>(Text.c_str()));
+  }
+  Pointers.push_back(nullptr);
+  return Pointers;
+}
+
+// Reads both pipes together until they close, so a child filling one of them cannot stall;
+// kills the child at the deadline.
+void DrainOutput(pid_t Child, int Out, int Err, FClock::time_point Deadline,
+                 FProcessResult& Result) {
+  pollfd Streams[2] = {{Out, POLLIN, 0}, {Err, POLLIN, 0}};
   std::string* Sinks[2] = {&Result.StandardOutput, &Result.StandardError};
   int Open = 2;
   while (Open > 0) {
-    const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        Deadline - std::chrono::steady_clock::now());
+    const auto Left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - FClock::now());
     if (Left.count() <= 0) {
       Result.bTimedOut = true;
       kill(Child, SIGKILL);
@@ -96,22 +100,213 @@ FProcessResult RunProcess(const std::filesystem::path& Program,
       close(Stream.fd);
     }
   }
+}
 
-  // A child that closed its streams may still run; the same deadline holds for its end.
-  int Status = 0;
+// A child that closed its streams may still run; the same deadline holds for its end. False
+// when it cannot be waited for.
+bool WaitForExit(pid_t Child, FClock::time_point Deadline, FProcessResult& Result, int& Status) {
   for (;;) {
     const pid_t Ended = waitpid(Child, &Status, WNOHANG);
     if (Ended == Child) {
-      break;
+      return true;
     }
     if (Ended < 0 && errno != EINTR) {
-      return Result;
+      return false;
     }
-    if (std::chrono::steady_clock::now() >= Deadline) {
+    if (FClock::now() >= Deadline) {
       Result.bTimedOut = true;
       kill(Child, SIGKILL);
     }
     usleep(1000);
+  }
+}
+
+struct FSyscallRegisters {
+  long Number = -1;
+  long FirstArgument = -1;
+  long Result = -1;
+};
+
+// The system call registers of a thread in a syscall stop; on entry the result is meaningless,
+// on exit the first argument may be.
+bool ReadSyscallRegisters(pid_t Thread, FSyscallRegisters& Registers) {
+#if defined(__x86_64__)
+  user_regs_struct Values{};
+  if (ptrace(PTRACE_GETREGS, Thread, nullptr, &Values) != 0) {
+    return false;
+  }
+  Registers.Number = static_cast<long>(Values.orig_rax);
+  Registers.FirstArgument = static_cast<long>(Values.rdi);
+  Registers.Result = static_cast<long>(Values.rax);
+  return true;
+#elif defined(__aarch64__)
+  user_regs_struct Values{};
+  iovec Vector{&Values, sizeof(Values)};
+  if (ptrace(PTRACE_GETREGSET, Thread, NT_PRSTATUS, &Vector) != 0) {
+    return false;
+  }
+  Registers.Number = static_cast<long>(Values.regs[8]);
+  Registers.FirstArgument = static_cast<long>(Values.regs[0]);
+  Registers.Result = static_cast<long>(Values.regs[0]);
+  return true;
+#else
+  (void)Thread;
+  (void)Registers;
+  return false;
+#endif
+}
+
+bool IsOpenOn(pid_t Child, long Descriptor, const std::filesystem::path& File) {
+  std::error_code Error;
+  const std::filesystem::path Target = std::filesystem::read_symlink(
+      "/proc/" + std::to_string(Child) + "/fd/" + std::to_string(Descriptor), Error);
+  return !Error && Target == File;
+}
+
+// Resumes every stop of the child's threads until the child ends, and runs the callback once
+// a read of the watched file has returned bytes. Returns the child's wait status, -1 when it
+// could not be waited for.
+int TraceUntilExit(pid_t Child, const FProcessSettings& Settings) {
+  std::error_code Error;
+  const std::filesystem::path Watched =
+      std::filesystem::canonical(Settings.HoldAfterFirstReadOf, Error);
+  struct FThreadState {
+    bool bInSyscall = false;
+    long Number = -1;
+    long Descriptor = -1;
+  };
+  std::map<pid_t, FThreadState> Threads;
+  bool bOptionsSet = false;
+  bool bHeld = false;
+  for (;;) {
+    int Status = 0;
+    const pid_t Thread = waitpid(-1, &Status, __WALL);
+    if (Thread < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return -1;
+    }
+    if (WIFEXITED(Status) || WIFSIGNALED(Status)) {
+      if (Thread == Child) {
+        return Status;
+      }
+      Threads.erase(Thread);
+      continue;
+    }
+    if (!WIFSTOPPED(Status)) {
+      continue;
+    }
+    const int Signal = WSTOPSIG(Status);
+    int Deliver = 0;
+    if (!bOptionsSet) {
+      // The stop after exec: from here on, system calls and new threads are traced too.
+      ptrace(PTRACE_SETOPTIONS, Child, nullptr,
+             PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACECLONE | PTRACE_O_EXITKILL);
+      bOptionsSet = true;
+    } else if (Signal == (SIGTRAP | 0x80)) {
+      FThreadState& State = Threads[Thread];
+      FSyscallRegisters Registers;
+      if (ReadSyscallRegisters(Thread, Registers)) {
+        if (!State.bInSyscall) {
+          State.Number = Registers.Number;
+          State.Descriptor = Registers.FirstArgument;
+        } else if (!bHeld && (State.Number == SYS_read || State.Number == SYS_pread64) &&
+                   Registers.Result > 0 && IsOpenOn(Child, State.Descriptor, Watched)) {
+          Settings.AfterFirstRead();
+          bHeld = true;
+        }
+      }
+      State.bInSyscall = !State.bInSyscall;
+    } else if ((Status >> 16) != 0 || Signal == SIGSTOP) {
+      // Event stops, and the stop a new thread starts with, are the tracer's, not the program's.
+    } else {
+      Deliver = Signal;
+    }
+    ptrace(bHeld ? PTRACE_CONT : PTRACE_SYSCALL, Thread, nullptr,
+           reinterpret_cast<void*>(static_cast<intptr_t>(Deliver)));
+  }
+}
+
+}  // namespace
+
+FProcessResult RunProcess(const std::filesystem::path& Program,
+                          const std::vector<std::string>& Arguments,
+                          const std::filesystem::path& WorkingFolder, int TimeoutSeconds) {
+  FProcessSettings Settings;
+  Settings.TimeoutSeconds = TimeoutSeconds;
+  return RunProcess(Program, Arguments, WorkingFolder, Settings);
+}
+
+FProcessResult RunProcess(const std::filesystem::path& Program,
+                          const std::vector<std::string>& Arguments,
+                          const std::filesystem::path& WorkingFolder,
+                          const FProcessSettings& Settings) {
+  FProcessResult Result;
+  const bool bTraced = IsTraced(Settings);
+  const std::string ProgramText = Program.string();
+  const std::string FolderText = WorkingFolder.string();
+  std::vector<std::string> ArgumentTexts{ProgramText};
+  ArgumentTexts.insert(ArgumentTexts.end(), Arguments.begin(), Arguments.end());
+  const std::vector<char*> Argv = MakePointers(ArgumentTexts);
+  const std::vector<std::string> EnvironmentTexts = MakeEnvironment(bTraced);
+  const std::vector<char*> Environment = MakePointers(EnvironmentTexts);
+  const rlimit FileSizeLimit{static_cast<rlim_t>(Settings.FileSizeLimit),
+                             static_cast<rlim_t>(Settings.FileSizeLimit)};
+  struct sigaction Ignore {};
+  Ignore.sa_handler = SIG_IGN;
+
+  int OutPipe[2];
+  int ErrPipe[2];
+  if (pipe2(OutPipe, O_CLOEXEC) != 0) {
+    return Result;
+  }
+  if (pipe2(ErrPipe, O_CLOEXEC) != 0) {
+    CloseBoth(OutPipe);
+    return Result;
+  }
+  const pid_t Child = fork();
+  if (Child == 0) {
+    // Only async-signal-safe calls between fork and exec. An ignored signal stays ignored
+    // across exec.
+    const int Null = open("/dev/null", O_RDONLY);
+    if (Null < 0 || dup2(Null, 0) < 0 || dup2(OutPipe[1], 1) < 0 || dup2(ErrPipe[1], 2) < 0 ||
+        chdir(FolderText.c_str()) != 0) {
+      _exit(127);
+    }
+    if (Settings.FileSizeLimit >= 0 && (setrlimit(RLIMIT_FSIZE, &FileSizeLimit) != 0 ||
+                                        sigaction(SIGXFSZ, &Ignore, nullptr) != 0)) {
+      _exit(127);
+    }
+    if (bTraced && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
+      _exit(127);
+    }
+    execve(ProgramText.c_str(), Argv.data(), Environment.data());
+    _exit(127);
+  }
+  close(OutPipe[1]);
+  close(ErrPipe[1]);
+  if (Child < 0) {
+    close(OutPipe[0]);
+    close(ErrPipe[0]);
+    return Result;
+  }
+
+  const auto Deadline = FClock::now() + std::chrono::seconds(Settings.TimeoutSeconds);
+  int Status = 0;
+  if (bTraced) {
+    // Only the thread that started a traced child may resume it, so the output is read beside.
+    std::thread Reader(DrainOutput, Child, OutPipe[0], ErrPipe[0], Deadline, std::ref(Result));
+    Status = TraceUntilExit(Child, Settings);
+    Reader.join();
+    if (Status == -1) {
+      return Result;
+    }
+  } else {
+    DrainOutput(Child, OutPipe[0], ErrPipe[0], Deadline, Result);
+    if (!WaitForExit(Child, Deadline, Result, Status)) {
+      return Result;
+    }
   }
   if (!Result.bTimedOut && WIFEXITED(Status)) {
     Result.ExitCode = WEXITSTATUS(Status);

@@ -1,7 +1,9 @@
 // Starts a program as a child process and collects what it printed and how it ended.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,25 @@ struct FProcessResult {
   bool bTimedOut = false;
 };
 
+// Faults and limits a run can put on the child.
+struct FProcessSettings {
+  int TimeoutSeconds = 60;
+  // The child's largest file size in bytes (RLIMIT_FSIZE), with SIGXFSZ ignored, so that a write
+  // beyond it fails with EFBIG instead of ending the program. Negative: no limit.
+  int64_t FileSizeLimit = -1;
+  // When set, the child runs traced and is held after its first successful read of this file
+  // while AfterFirstRead runs, so a test can change the file at that exact point. The child's
+  // output must then fit in the pipes (64 KiB each); its leak check is off, as it needs ptrace.
+  std::filesystem::path HoldAfterFirstReadOf;
+  std::function<void()> AfterFirstRead;
+};
+
 // Runs Program with Arguments (bytes passed as they are) in WorkingFolder, standard input empty,
 // and waits at most TimeoutSeconds for it to end.
 FProcessResult RunProcess(const std::filesystem::path& Program,
                           const std::vector<std::string>& Arguments,
                           const std::filesystem::path& WorkingFolder, int TimeoutSeconds = 60);
+FProcessResult RunProcess(const std::filesystem::path& Program,
+                          const std::vector<std::string>& Arguments,
+                          const std::filesystem::path& WorkingFolder,
+                          const FProcessSettings& Settings);
