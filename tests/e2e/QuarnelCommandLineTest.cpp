@@ -138,6 +138,11 @@ void ExpectNoOutput(const fs::path& Folder) {
   EXPECT_FALSE(fs::exists(Folder / "out.bin"));
 }
 
+void MakeFifo(const fs::path& Path) {
+  fs::create_directories(Path.parent_path());
+  ASSERT_EQ(mkfifo(Path.c_str(), 0600), 0) << Path;
+}
+
 // The header the tool writes, and a tag that opens with the key.
 void ExpectEncryptionOf(const fs::path& Path, const std::string& Plain) {
   const std::string File = ReadFileText(Path);
@@ -486,6 +491,25 @@ const FCase Cases[] = {
        Put(F / "out.qh", EarlierOutput);
      },
      [](const fs::path& F) { ExpectOutput(F / "out.qh", EarlierOutput); }, 10},
+    // Neither a FIFO nor a device is a file: no wait for a writer, no endless or empty input.
+    {"TitleInputIsAFifo", Title("in.qh", "out.bin"), CouldNotRead + NoFiles,
+     [](const fs::path& F) { MakeFifo(F / "in.qh"); }, ExpectNoOutput},
+    {"EncryptInputIsAFifo", Encrypt("in.bin", "out.bin"), CouldNotRead + NoFiles,
+     [](const fs::path& F) { MakeFifo(F / "in.bin"); }, ExpectNoOutput},
+    {"TitleInputIsADevice", Title("/dev/zero", "out.bin"), CouldNotRead + NoFiles, nullptr,
+     ExpectNoOutput},
+    {"EncryptInputIsADevice", Encrypt("/dev/zero", "out.bin"), CouldNotRead + NoFiles, nullptr,
+     ExpectNoOutput},
+    {"FolderHoldingAFifo", Title("in/", "out"),
+     CouldNotRead + "Error: could not handle file: in/pipe.\n" + OneFile,
+     [](const fs::path& F) {
+       Put(F / "in/a.qh", MakeQuillholdFile(TitleFile("a")));
+       MakeFifo(F / "in/pipe");
+     },
+     [](const fs::path& F) {
+       ExpectOutput(F / "out/a.qh", "a");
+       EXPECT_FALSE(fs::exists(F / "out/pipe"));
+     }},
     // Links back up are entered once; the walk ends.
     {"FolderWithALinkCycle", Title("in/", "out"), "Files Processed: 2\n",
      [](const fs::path& F) {

@@ -71,6 +71,7 @@ class IPlatformFileLayer {
   virtual FDateTicks GetAccessedTime(const TCHAR* Path) = 0;
   // The path as the file system resolves it, with '/' separators; the full path when unknown.
   virtual FWideString GetPathAsStored(const TCHAR* Path) = 0;
+  // Refuses what is not a regular file (a folder, a FIFO, a device), without waiting on a FIFO.
   virtual std::unique_ptr<IOpenFile> OpenForRead(const TCHAR* Path, bool bAllowWrite = false) = 0;
   virtual std::unique_ptr<IOpenFile> OpenForReadUnbuffered(const TCHAR* Path,
                                                            bool bAllowWrite = false) = 0;

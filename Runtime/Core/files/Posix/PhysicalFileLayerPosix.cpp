@@ -275,16 +275,20 @@ class FPosixMappedFile final : public IMappedFile {
   int64 Size;
 };
 
-// Opens Path for reading; folders are refused, as only files can be opened this way.
+// Opens Path for reading. Only regular files can be read this way: a reader goes by the size and
+// reads at positions, and a folder, a FIFO or a device has neither (a device's size is 0, so it
+// would read as empty). Opening does not wait for a FIFO's writer; on a regular file the
+// non-blocking flag changes nothing.
 std::unique_ptr<IOpenFile> OpenReadable(const TCHAR* Path) {
   const FSystemPath System(Path, false);
-  const int Descriptor = open(System.Get(), O_RDONLY | O_CLOEXEC);
+  const int Descriptor = open(System.Get(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (Descriptor < 0) {
     return nullptr;
   }
   struct stat Status {};
-  if (fstat(Descriptor, &Status) != 0 || S_ISDIR(Status.st_mode)) {
-    const int32 Code = S_ISDIR(Status.st_mode) ? EISDIR : GetLastErrorCode();
+  const bool bKnown = fstat(Descriptor, &Status) == 0;
+  if (!bKnown || !S_ISREG(Status.st_mode)) {
+    const int32 Code = !bKnown ? GetLastErrorCode() : S_ISDIR(Status.st_mode) ? EISDIR : EINVAL;
     close(Descriptor);
     SetLastErrorCode(Code);
     return nullptr;

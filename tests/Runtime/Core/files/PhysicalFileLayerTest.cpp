@@ -178,6 +178,10 @@ TEST_F(PhysicalFileLayerTest, OpenRefusals) {
   std::filesystem::create_directory(Temp / "dir");
   EXPECT_FALSE(Layer.OpenForRead(At("dir").Text(), false));
   EXPECT_FALSE(Layer.OpenForRead(At("missing").Text(), false));
+  // Neither reads as a file of known size; a FIFO without a writer must not block the open.
+  ASSERT_EQ(mkfifo((Temp / "fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(Layer.OpenForRead(At("fifo").Text(), false));
+  EXPECT_FALSE(Layer.OpenForRead(u"/dev/zero", false));
   EXPECT_FALSE(Layer.OpenForWrite(At("dir").Text(), false, false));
   EXPECT_FALSE(Layer.OpenForWrite(At("no/such/folder/f.bin").Text(), false, false));
 }
