@@ -510,6 +510,13 @@ const FCase Cases[] = {
        ExpectOutput(F / "out/a.qh", "a");
        EXPECT_FALSE(fs::exists(F / "out/pipe"));
      }},
+    // An output that is a FIFO (or a device) stays in place rather than being renamed over.
+    {"TitleOutputIsAFifo", Title("in.qh", "out.bin"), FileWriter + NoFiles,
+     [](const fs::path& F) {
+       PutTitlePayload(F, Text);
+       MakeFifo(F / "out.bin");
+     },
+     [](const fs::path& F) { EXPECT_TRUE(fs::is_fifo(F / "out.bin")); }},
     // Links back up are entered once; the walk ends.
     {"FolderWithALinkCycle", Title("in/", "out"), "Files Processed: 2\n",
      [](const fs::path& F) {

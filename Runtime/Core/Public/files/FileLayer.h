@@ -61,7 +61,8 @@ class IPlatformFileLayer {
   virtual bool MoveOneFile(const TCHAR* Destination, const TCHAR* Source) = 0;
   // Puts Source in Destination's place in one atomic step, replacing a file there, so that a
   // reader of Destination finds the old file or the new one and never a mix. Refuses a Destination
-  // that is a folder, a read-only file or a file this process holds open for writing.
+  // that is a folder, a FIFO, a device, a read-only file or a file this process holds open for
+  // writing.
   virtual bool ReplaceOneFile(const TCHAR* Destination, const TCHAR* Source) = 0;
   virtual bool SetFileReadOnly(const TCHAR* Path, bool bReadOnly) = 0;
   // UTC, to the second.

@@ -374,10 +374,17 @@ bool FPhysicalFileLayer::ReplaceOneFile(const TCHAR* Destination, const TCHAR* S
   const FSystemPath To(Destination, false);
   const FSystemPath From(Source, false);
   // The layer's rules for the file that would be lost, checked first; rename(2) itself replaces
-  // atomically and refuses to put a file over a folder.
+  // atomically and refuses to put a file over a folder. A FIFO, a device or a socket is refused
+  // too: renaming over one takes it away (a caller with the rights would lose /dev/null).
   struct stat Status {};
-  if (lstat(To.Get(), &Status) == 0 && S_ISREG(Status.st_mode) && IsProtectedFile(Status)) {
-    return false;
+  if (lstat(To.Get(), &Status) == 0) {
+    if (S_ISREG(Status.st_mode) && IsProtectedFile(Status)) {
+      return false;
+    }
+    if (!S_ISREG(Status.st_mode) && !S_ISDIR(Status.st_mode) && !S_ISLNK(Status.st_mode)) {
+      SetLastErrorCode(EPERM);
+      return false;
+    }
   }
   return rename(From.Get(), To.Get()) == 0;
 }

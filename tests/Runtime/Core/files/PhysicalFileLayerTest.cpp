@@ -256,14 +256,16 @@ TEST_F(PhysicalFileLayerTest, ReplaceRefusesWhatTheLayerProtects) {
   ASSERT_TRUE(Layer.SetFileReadOnly(At("locked.bin").Text(), true));
   std::unique_ptr<IOpenFile> Writer = Layer.OpenForWrite(At("held.bin").Text(), false, false);
   ASSERT_TRUE(Writer);
+  ASSERT_EQ(mkfifo((Temp / "fifo").c_str(), 0600), 0);
 
-  for (const char* Destination : {"folder", "locked.bin", "held.bin"}) {
+  for (const char* Destination : {"folder", "locked.bin", "held.bin", "fifo"}) {
     SCOPED_TRACE(Destination);
     WriteFileText(Temp / "new.bin", "N");
     EXPECT_FALSE(Layer.ReplaceOneFile(At(Destination).Text(), At("new.bin").Text()));
     EXPECT_EQ(ReadFileText(Temp / "new.bin"), "N");
   }
   EXPECT_TRUE(std::filesystem::is_directory(Temp / "folder"));
+  EXPECT_TRUE(std::filesystem::is_fifo(Temp / "fifo"));
   EXPECT_EQ(ReadFileText(Temp / "locked.bin"), "L");
   Writer.reset();
   EXPECT_TRUE(Layer.ReplaceOneFile(At("held.bin").Text(), At("new.bin").Text()));
