@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite through ctest: once plain,
 # then again under AddressSanitizer and UndefinedBehaviorSanitizer in a build folder of its own,
-# then the threading tests (ctest label "threads") under ThreadSanitizer, and finally the fuzz
-# targets, each replaying its checked-in corpus and fuzzing for a fixed number of runs.
+# then the threading tests (ctest label "threads") and the folder stress test under
+# ThreadSanitizer, and finally the fuzz targets, each replaying its checked-in corpus and fuzzing
+# for a fixed number of runs.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -23,11 +24,13 @@ run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DQUARNEL_SANITIZE=address,undefined
 
 # ThreadSanitizer cannot share a build with the sanitizers above; it needs only the test
-# executables that hold the threading tests.
+# executables that hold the threading tests, and the end-to-end folder stress test, which runs
+# the whole tool built with it.
 echo "== build/tsan" >&2
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARNEL_SANITIZE=thread >/dev/null
-cmake --build build/tsan --target CoreTests StorageTests
+cmake --build build/tsan --target CoreTests StorageTests EndToEndTests
 ctest --test-dir build/tsan --output-on-failure -j "$(nproc)" -L threads
+ctest --test-dir build/tsan --output-on-failure -R '^QuarnelFolderStressTest\.'
 
 # The fuzz targets build with clang in a folder of their own; scripts/fuzz.sh runs them longer.
 run_suite build/fuzz -C fuzz/BuildSettings.cmake
