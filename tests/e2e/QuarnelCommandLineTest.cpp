@@ -484,7 +484,7 @@ const FCase Cases[] = {
        Put(F / "out.qh", EarlierOutput);
      },
      [](const fs::path& F) { ExpectOutput(F / "out.qh", EarlierOutput); }, 65536},
-    // An empty input writes nothing but the header, and that only at the last flush.
+    // An empty input writes only the header, whose failure shows once the encryption is finalised.
     {"EncryptHeaderFailsPastTheFileSizeLimit", Encrypt("plain.bin", "out.qh"), Finalizing + NoFiles,
      [](const fs::path& F) {
        Put(F / "plain.bin", "");
