@@ -54,7 +54,7 @@ uint32 FAsyncReader::Work() {
       Fill();
     } else if (RemainingBytes.load(std::memory_order_relaxed) <= 0 ||
                !SpinUntil(ProducerSpinSkips, bCanFillOrStop)) {
-      RoomFreed->WaitFor(LongestWaitMilliseconds);
+      SleepUnlessReady(*RoomFreed, bProducerAsleep, LongestWaitMilliseconds, bCanFillOrStop);
     }
   }
   return 0;
@@ -67,8 +67,8 @@ void FAsyncReader::RequestStop() {
 
 int64 FAsyncReader::BufferedBytes() const {
   const int32 Size = Buffer.Num();
-  const int32 Buffered =
-      WriteIndex.load(std::memory_order_acquire) - ReadIndex.load(std::memory_order_acquire);
+  // Sequentially consistent, as a side deciding to sleep reads it (see SleepUnlessReady).
+  const int32 Buffered = WriteIndex.load() - ReadIndex.load();
   return Buffered < 0 ? Buffered + Size : Buffered;
 }
 
@@ -106,9 +106,9 @@ void FAsyncReader::Fill() {
     }
     // The index goes out first: a consumer that finds nothing remaining then also finds the
     // last bytes published.
-    WriteIndex.exchange(NewWrite, std::memory_order_acq_rel);
-    RemainingBytes.store(Remaining - Count, std::memory_order_release);
-    BytesPublished->Signal();
+    WriteIndex.exchange(NewWrite);
+    RemainingBytes.store(Remaining - Count);
+    WakeIfAsleep(*BytesPublished, bConsumerAsleep);
   }
 }
 
@@ -127,6 +127,10 @@ bool FAsyncReader::WaitForAvailableBytes(int64 MinBytes, float TimeoutSeconds) {
   const FClock::time_point Deadline =
       FClock::now() + std::chrono::duration_cast<FClock::duration>(
                           std::chrono::duration<float>(std::max(TimeoutSeconds, 0.0f)));
+  auto bCanGoOn = [&] {
+    return GetAvailableBytes() >= MinBytes || RemainingBytes.load() <= 0 ||
+           bSourceFailed.load(std::memory_order_acquire);
+  };
   for (;;) {
     const bool bNothingMoreComes = RemainingBytes.load(std::memory_order_acquire) <= 0;
     const int64 Available = GetAvailableBytes();
@@ -139,11 +143,7 @@ bool FAsyncReader::WaitForAvailableBytes(int64 MinBytes, float TimeoutSeconds) {
     if (bNothingMoreComes || Thread == nullptr) {
       return false;
     }
-    if (SpinUntil(ConsumerSpinSkips, [&] {
-          return GetAvailableBytes() >= MinBytes ||
-                 RemainingBytes.load(std::memory_order_acquire) <= 0 ||
-                 bSourceFailed.load(std::memory_order_acquire);
-        })) {
+    if (SpinUntil(ConsumerSpinSkips, bCanGoOn)) {
       continue;
     }
     const FClock::time_point Now = FClock::now();
@@ -152,8 +152,9 @@ bool FAsyncReader::WaitForAvailableBytes(int64 MinBytes, float TimeoutSeconds) {
     }
     const int64 LeftMilliseconds =
         std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - Now).count() + 1;
-    BytesPublished->WaitFor(
-        static_cast<uint32>(std::min<int64>(LeftMilliseconds, LongestWaitMilliseconds)));
+    SleepUnlessReady(
+        *BytesPublished, bConsumerAsleep,
+        static_cast<uint32>(std::min<int64>(LeftMilliseconds, LongestWaitMilliseconds)), bCanGoOn);
   }
 }
 
@@ -182,6 +183,6 @@ void FAsyncReader::SerializeBytes(void* Data, int64 Length) {
   const int32 ToEnd = std::min(Count, Size - Read);
   std::memcpy(Data, Buffer.GetData() + Read, ToEnd);
   std::memcpy(static_cast<uint8*>(Data) + ToEnd, Buffer.GetData(), Count - ToEnd);
-  ReadIndex.exchange((Read + Count) % Size, std::memory_order_acq_rel);
-  RoomFreed->Signal();
+  ReadIndex.exchange((Read + Count) % Size);
+  WakeIfAsleep(*RoomFreed, bProducerAsleep);
 }

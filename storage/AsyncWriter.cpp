@@ -109,15 +109,14 @@ bool FAsyncWriter::Prepare() {
 
 uint32 FAsyncWriter::Work() {
   bThreadFinished = false;
+  auto bHasWork = [this] { return PendingRequests.load() >= 1 || StopCounter.load() != 0; };
   while (StopCounter.load() == 0) {
     if (PendingRequests.load() >= 1) {
       WriteOut(true);
     } else if (NowSeconds() - LastFlushTime > FlushIntervalSeconds) {
       FlushInner();
-    } else if (!SpinUntil(ThreadSpinSkips, [this] {
-                 return PendingRequests.load() >= 1 || StopCounter.load() != 0;
-               })) {
-      RequestsAdded->WaitFor(LongestWaitMilliseconds);
+    } else if (!SpinUntil(ThreadSpinSkips, bHasWork)) {
+      SleepUnlessReady(*RequestsAdded, bThreadAsleep, LongestWaitMilliseconds, bHasWork);
     }
   }
   bThreadFinished = true;
@@ -170,7 +169,7 @@ void FAsyncWriter::SerializeChunk(const uint8* Data, int32 Length) {
   std::memcpy(Buffer.GetData(), Data + ToEnd, Length - ToEnd);
   WriteIndex.exchange((Write + Length) % Size, std::memory_order_acq_rel);
   PendingRequests.fetch_add(1);
-  RequestsAdded->Signal();
+  WakeIfAsleep(*RequestsAdded, bThreadAsleep);
   if (Thread == nullptr) {
     WriteOut(false);
   }
@@ -181,14 +180,15 @@ void FAsyncWriter::WaitForRequests() {
     return;
   }
   PendingRequests.fetch_add(1);
-  RequestsAdded->Signal();
+  WakeIfAsleep(*RequestsAdded, bThreadAsleep);
   if (Thread == nullptr) {
     WriteOut(false);
   }
   int32 QuietWaits = 0;
   auto bHandled = [this] { return PendingRequests.load() == 0 || bThreadFinished.load(); };
   while (!bHandled()) {
-    if (SpinUntil(CallerSpinSkips, bHandled) || RequestsHandled->WaitFor(LongestWaitMilliseconds)) {
+    if (SpinUntil(CallerSpinSkips, bHandled) ||
+        SleepUnlessReady(*RequestsHandled, bCallerAsleep, LongestWaitMilliseconds, bHandled)) {
       QuietWaits = 0;
     } else if (ExitRequested.load() && ++QuietWaits >= QuietWaitsBeforeGivingUp) {
       // Waiting on would never end; the bytes still queued are lost, so writes fail from now on.
@@ -222,7 +222,7 @@ void FAsyncWriter::WriteOut(bool bOnThread) {
       FlushInner();
       FlushRequests.fetch_sub(1);
     }
-    RequestsHandled->Signal();
+    WakeIfAsleep(*RequestsHandled, bCallerAsleep);
   }
 }
 

@@ -58,6 +58,9 @@ class FAsyncReader final : public IRunnable, public FArchive {
   // thread to stop, so neither side sleeps longer than it must.
   IWaitEvent* BytesPublished = nullptr;
   IWaitEvent* RoomFreed = nullptr;
+  // Set while a side sleeps on its event; the other side signals only then.
+  std::atomic<bool> bConsumerAsleep{false};
+  std::atomic<bool> bProducerAsleep{false};
   // Each side first spins for the other; after a failed spin it sleeps straight away for a while.
   int32 ProducerSpinSkips = 0;
   int32 ConsumerSpinSkips = 0;

@@ -74,6 +74,9 @@ class FAsyncWriter final : public IRunnable, public FArchive {
   // request, so neither side sleeps longer than it must.
   IWaitEvent* RequestsAdded = nullptr;
   IWaitEvent* RequestsHandled = nullptr;
+  // Set while a side sleeps on its event; the other side signals only then.
+  std::atomic<bool> bThreadAsleep{false};
+  std::atomic<bool> bCallerAsleep{false};
   // Each side first spins for the other; after a failed spin it sleeps straight away for a while.
   int32 ThreadSpinSkips = 0;
   int32 CallerSpinSkips = 0;
