@@ -26,8 +26,10 @@ FWideString MakeTemporaryPath(const FWideString& OutputPath) {
     --NameStart;
   }
   FWideString Path(OutputPath.Text(), NameStart);
-  Path += FWideString::FromFormat(u".Quarnel-%u-%u.tmp", GetCurrentProcessId(),
-                                  TemporaryCounter.fetch_add(1) + 1);
+  // Asked once: every file of a folder run takes a name.
+  static const uint32 ProcessId = GetCurrentProcessId();
+  Path +=
+      FWideString::FromFormat(u".Quarnel-%u-%u.tmp", ProcessId, TemporaryCounter.fetch_add(1) + 1);
   return Path;
 }
 
@@ -38,9 +40,13 @@ FStagedOutput::FStagedOutput(const FWideString& InOutputPath) : OutputPath(InOut
 std::unique_ptr<FArchive> FStagedOutput::OpenWriter() {
   IFileManagerService& Files = GetFileManagerService();
   const TCHAR* Output = OutputPath.Text();
-  // What opening the output itself would have refused, refused before any work is done.
-  if (OutputPath.IsEmpty() || IsSeparator(OutputPath[OutputPath.Length() - 1]) ||
-      Files.FolderExists(Output) || Files.IsFileReadOnly(Output)) {
+  // What opening the output itself would have refused, refused before any work is done; one
+  // look at an existing entry tells both.
+  if (OutputPath.IsEmpty() || IsSeparator(OutputPath[OutputPath.Length() - 1])) {
+    return nullptr;
+  }
+  const FEntryInfo Existing = Files.QueryEntryInfo(Output);
+  if (Existing.bIsValid && (Existing.bIsFolder || Existing.bIsReadOnly)) {
     return nullptr;
   }
   TemporaryPath = MakeTemporaryPath(OutputPath);
