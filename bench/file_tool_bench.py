@@ -73,6 +73,8 @@ def main():
         run(q("-input", "small-plain/", "-output", "small-qh", "-encrypt", "-mode", "title"),
             small_files)
 
+        # cp copies inside the kernel (copy_file_range): one pass over the bytes where a
+        # decryptor, Quarnel or the peer, reads them out and writes them back.
         figures = {
             "cp": ("copy.bin", ["cp", "plain.bin", "copy.bin"], None),
             "cp + sync": ("copy.bin", ["sh", "-c", "cp plain.bin copy.bin && sync copy.bin"],
