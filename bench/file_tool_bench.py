@@ -4,7 +4,8 @@
 Usage: file_tool_bench.py QUARNEL SIZE_MIB
 Each figure is the median of RUNS runs. Before every run the run's output is removed and the
 file system synced, outside the timing, so earlier writes do not weigh on it; the figures take
-turns within a round, so a slow moment of the machine does not fall on one of them only.
+turns within a round, so a slow moment of the machine does not fall on one of them only. A
+first round warms the page cache and is not counted.
 """
 import os
 import shutil
@@ -95,10 +96,14 @@ def main():
                 "small-peer", ["python3", PEER, "decrypt", KEY, "small-qh", "small-peer"], None),
         }
         samples = {name: [] for name in figures}
-        for round_number in range(1, runs + 1):
+        # Round 0 is not counted: it brings every input, program and library into the page
+        # cache, which the data just written may have pushed out.
+        for round_number in range(0, runs + 1):
             print(f"Round {round_number} of {runs}", file=sys.stderr)
             for name, (output, command, expected) in figures.items():
-                samples[name].append(timed(output, command, expected))
+                seconds = timed(output, command, expected)
+                if round_number > 0:
+                    samples[name].append(seconds)
         if not (same_files("plain.bin", "out.bin") and same_files("plain.bin", "peer.bin")
                 and same_files("small-plain/00000.bin", "small-out/00000.bin")):
             sys.exit("a decryption did not give back the plain bytes")
