@@ -13,7 +13,6 @@
 namespace {
 // The longest either side waits before it looks at the indices again.
 constexpr uint32 LongestWaitMilliseconds = 10;
-
 }  // namespace
 
 FAsyncReader::FAsyncReader(FArchive& InSource, int32 BufferSize, uint64 AffinityMask)
