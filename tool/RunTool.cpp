@@ -3,7 +3,7 @@
 #include "StorageFileTool.h"
 #include "files/FileManager.h"
 #include "paths/Paths.h"
-#include "strings/Utf8Conversion.h"
+#include "strings/ByteNameConversion.h"
 
 uint32 FStorageFileTool::RunTool() {
   if (!bValid) {
@@ -63,7 +63,8 @@ uint32 FStorageFileTool::ProcessFolder(FWideString InputFolder, FWideString Outp
     if (ProcessSingleFile(InputFiles[Index], OutputFiles[Index], KeyBytes)) {
       ++Processed;
     } else {
-      const FUtf8TextBuffer Path(InputFiles[Index].Text());
+      // The name as the system holds it, so that it can be found again by what is printed.
+      const FByteNameBuffer Path(InputFiles[Index].Text());
       PrintMessage("Error: could not handle file: %s.\n", Path.Get());
     }
   }

@@ -6,7 +6,7 @@
 #include "OptionMap.h"
 #include "PrintMessage.h"
 #include "StorageFileTool.h"
-#include "strings/Utf8Conversion.h"
+#include "strings/ByteNameConversion.h"
 
 int RunToolEntry(int ArgumentCount, const char* const* Arguments) {
   TArray<FWideString> OptionArguments;
@@ -15,7 +15,7 @@ int RunToolEntry(int ArgumentCount, const char* const* Arguments) {
     const size_t Length = std::strlen(Argument);
     // The system caps an argument far below this; the cap only keeps the count in range.
     const int32 Count = Length < 0x7FFFFFFF ? static_cast<int32>(Length) : 0x7FFFFFFF;
-    OptionArguments.Add(DecodeUtf8(Argument, Count));
+    OptionArguments.Add(DecodeByteName(Argument, Count));
   }
   const FOptionMap Options = BuildOptionMap(OptionArguments);
 

@@ -205,7 +205,7 @@ const FCase Cases[] = {
     {"OptionsAsTheLauncherPassesThem",
      {"-input", "in", "-output", "out", "-key", Key64, "-mode", "title", "-BaseFromWorkingDir"},
      CouldNotRead + NoFiles},
-    // Bytes that are not UTF-8 become U+FFFD, one character each: the key keeps its size.
+    // Bytes that are not UTF-8 are kept, one character each: the key keeps its size.
     {"InvalidUtf8Arguments",
      {"-input", "\xff\xfe", "-output", "o\xc3", "-key", "\x80" + Key64.substr(1), "-user",
       "\xed\xa0\x80"},
@@ -441,6 +441,30 @@ const FCase Cases[] = {
            "short");
      },
      nullptr},
+    // Names are bytes: a Latin-1 name, a lone 0xFF and valid UTF-8 all reach their files, and
+    // their outputs and folders carry the same bytes.
+    {"FolderWithNamesThatAreNotUtf8", Title("in/", "out"), "Files Processed: 4\n",
+     [](const fs::path& F) {
+       Put(F / "in/caf\xe9.qh", MakeQuillholdFile(TitleFile("latin-1")));
+       Put(F / "in/a\xff.qh", MakeQuillholdFile(TitleFile("lone byte")));
+       Put(F / "in/\xc4\x8d\xe2\x9c\x93.qh", MakeQuillholdFile(TitleFile("utf-8")));
+       Put(F / "in/d\xe9j\xe0/x.qh", MakeQuillholdFile(TitleFile("below")));
+     },
+     [](const fs::path& F) {
+       ExpectOutput(F / "out/caf\xe9.qh", "latin-1");
+       ExpectOutput(F / "out/a\xff.qh", "lone byte");
+       ExpectOutput(F / "out/\xc4\x8d\xe2\x9c\x93.qh", "utf-8");
+       ExpectOutput(F / "out/d\xe9j\xe0/x.qh", "below");
+     }},
+    {"FolderPrintsNamesThatAreNotUtf8AsTheirBytes", Title("in", "out"),
+     TooSmall + "Error: could not handle file: in/caf\xe9.qh.\n" + NoFiles,
+     [](const fs::path& F) { Put(F / "in/caf\xe9.qh", "short"); }, nullptr},
+    {"TitleInputAndOutputNamesThatAreNotUtf8", Title("caf\xe9.qh", "o\xff/out\xe9.bin"), OneFile,
+     [](const fs::path& F) { Put(F / "caf\xe9.qh", MakeQuillholdFile(TitleFile(Text))); },
+     [](const fs::path& F) { ExpectOutput(F / "o\xff/out\xe9.bin", Text); }},
+    {"EncryptInputNameThatIsNotUtf8", Encrypt("\xff.bin", "out\xe9.qh"), OneFile,
+     [](const fs::path& F) { Put(F / "\xff.bin", Text); },
+     [](const fs::path& F) { ExpectEncryptionOf(F / "out\xe9.qh", Text); }},
     // No file is processed, even those whose folders could be made.
     {"FolderOutputCannotBeCreated", Title("in", "blocker"),
      "Error: could not create directory in output path.\n" + NoFiles,

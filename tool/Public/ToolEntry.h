@@ -1,7 +1,8 @@
 // The process entry of Quarnel, kept in the library so that tests drive the same code.
 #pragma once
 
-// Reads the options from the UTF-8 arguments (bad sequences become U+FFFD), runs the tool and
-// prints "Files Processed: <count>" when the options were valid. Returns 0 in every case: the
-// outcome is told only by what is printed.
+// Reads the options from the arguments, decoded without loss as byte names (DecodeByteName) so
+// that any path the system holds can be given, runs the tool and prints "Files Processed:
+// <count>" when the options were valid. Returns 0 in every case: the outcome is told only by what
+// is printed.
 int RunToolEntry(int ArgumentCount, const char* const* Arguments);

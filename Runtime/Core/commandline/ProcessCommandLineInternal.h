@@ -5,5 +5,6 @@
 #include "strings/WideString.h"
 
 // The process's arguments, the executable first, as the system reports them; empty when it
-// cannot tell. Text that is not valid UTF-8 is decoded with U+FFFD, never refused.
+// cannot tell. Bytes that are not valid UTF-8 are kept as escapes (DecodeByteName), never
+// refused.
 TArray<FWideString> ReadProcessArguments();

@@ -5,7 +5,7 @@
 #include <cerrno>
 
 #include "../ProcessCommandLineInternal.h"
-#include "strings/Utf8Conversion.h"
+#include "strings/ByteNameConversion.h"
 
 TArray<FWideString> ReadProcessArguments() {
   TArray<FWideString> Arguments;
@@ -34,7 +34,7 @@ TArray<FWideString> ReadProcessArguments() {
   for (int32 Index = 0; Index <= Block.Num(); ++Index) {
     // A last argument without its zero byte still counts.
     if (Index == Block.Num() ? Index > Start : Block[Index] == 0) {
-      Arguments.Add(DecodeUtf8(Block.GetData() + Start, Index - Start));
+      Arguments.Add(DecodeByteName(Block.GetData() + Start, Index - Start));
       Start = Index + 1;
     }
   }

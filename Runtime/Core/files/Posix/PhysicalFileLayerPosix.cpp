@@ -1,6 +1,6 @@
-// The physical file layer over POSIX calls: paths go to the system as UTF-8, names come back
-// decoded, reads and writes are positioned (pread/pwrite), and the Windows rules that callers rely
-// on (read-only files, files held open for writing) are kept by the layer itself.
+// The physical file layer over POSIX calls: paths go to the system as byte names, names come
+// back decoded without loss, reads and writes are positioned (pread/pwrite), and the Windows rules
+// that callers rely on (read-only files, files held open for writing) are kept by the layer itself.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -16,7 +16,7 @@
 #include "files/LastErrorCode.h"
 #include "files/PhysicalFileLayer.h"
 #include "paths/Paths.h"
-#include "strings/Utf8Conversion.h"
+#include "strings/ByteNameConversion.h"
 #include "threads/CriticalSection.h"
 
 namespace {
@@ -27,13 +27,15 @@ constexpr mode_t AllWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 class FSystemPath {
  public:
   FSystemPath(const TCHAR* Path, bool bFolder)
-      : Wide(FPhysicalFileLayer::MakeSystemPath(Path, bFolder)), Utf8(Wide.Text()) {}
-  const char* Get() const { return Utf8.Get(); }
+      : Wide(FPhysicalFileLayer::MakeSystemPath(Path, bFolder)), Bytes(Wide.Text()) {}
+  // A text that no byte name decodes to names nothing; the empty path makes every call fail
+  // with ENOENT instead of reaching a file whose name merely resembles it.
+  const char* Get() const { return Bytes.IsExact() ? Bytes.Get() : ""; }
   const FWideString& GetWide() const { return Wide; }
 
  private:
   FWideString Wide;
-  FUtf8TextBuffer Utf8;
+  FByteNameBuffer Bytes;
 };
 
 bool IsReadOnlyMode(mode_t Mode) {
@@ -444,7 +446,7 @@ FWideString FPhysicalFileLayer::GetPathAsStored(const TCHAR* Path) {
   if (Resolved == nullptr) {
     return System.GetWide();
   }
-  FWideString Result = DecodeUtf8(Resolved, static_cast<int32>(strlen(Resolved)));
+  FWideString Result = DecodeByteName(Resolved, static_cast<int32>(strlen(Resolved)));
   free(Resolved);
   return Result;
 }
@@ -558,9 +560,8 @@ bool ListFolder(const TCHAR* Folder, EntryFunction&& Entry) {
     if (strcmp(Name, ".") == 0 || strcmp(Name, "..") == 0) {
       continue;
     }
-    // A name that is not UTF-8 comes back with U+FFFD in it; opening it later fails cleanly.
     FWideString Path(Folder);
-    JoinPath(Path, DecodeUtf8(Name, static_cast<int32>(strlen(Name))));
+    JoinPath(Path, DecodeByteName(Name, static_cast<int32>(strlen(Name))));
     bGoOn = Entry(Path, Found, dirfd(Stream));
   }
   closedir(Stream);

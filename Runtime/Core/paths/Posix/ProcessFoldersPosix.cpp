@@ -4,7 +4,7 @@
 
 #include "../ProcessFoldersInternal.h"
 #include "containers/Array.h"
-#include "strings/Utf8Conversion.h"
+#include "strings/ByteNameConversion.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ FWideString ReadExecutablePath() {
     }
     // readlink cuts silently; only a result shorter than the buffer is known to be whole.
     if (Written < Size) {
-      return DecodeUtf8(Buffer.GetData(), static_cast<int32>(Written));
+      return DecodeByteName(Buffer.GetData(), static_cast<int32>(Written));
     }
   }
   return FWideString();
@@ -34,7 +34,7 @@ FWideString ReadWorkingFolder() {
   for (int32 Size = FirstBufferSize; Size <= LargestBufferSize; Size *= 2) {
     Buffer.SetNumUninitialized(Size);
     if (getcwd(Buffer.GetData(), Size) != nullptr) {
-      return DecodeUtf8(Buffer.GetData(), Size);
+      return DecodeByteName(Buffer.GetData(), Size);
     }
     if (errno != ERANGE) {
       return FWideString();

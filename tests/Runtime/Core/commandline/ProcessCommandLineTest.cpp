@@ -58,8 +58,8 @@ TEST(ProcessCommandLineTest, OwnCommandLineIsBuiltOnce) {
   EXPECT_NE(Text[0], u' ');
 }
 
-// Arguments as the system hands them over: bytes that are not UTF-8 become U+FFFD, an empty
-// argument stays, and white space brings quotes.
+// Arguments as the system hands them over: bytes that are not UTF-8 come back as they were, an
+// empty argument stays, and white space brings quotes.
 TEST(ProcessCommandLineTest, ReadsTheSystemsArguments) {
   const std::string Probe = QUARNEL_PROCESS_COMMAND_LINE_PROBE;
   FTempFolder Folder;
@@ -73,7 +73,7 @@ TEST(ProcessCommandLineTest, ReadsTheSystemsArguments) {
   const std::string ProgramText =
       Probe.find(' ') == std::string::npos ? Probe : "\"" + Probe + "\"";
   EXPECT_EQ(Result.StandardOutput, ProgramText +
-                                       " -basedir=\"/my data\" a\xEF\xBF\xBD"
+                                       " -basedir=\"/my data\" a\xff"
                                        "b  "
-                                       "\xC3\xA9t\xEF\xBF\xBD \"two words\"");
+                                       "\xc3\xa9t\xc3 \"two words\"");
 }

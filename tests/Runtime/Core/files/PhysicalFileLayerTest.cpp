@@ -15,6 +15,7 @@
 #include "Utf8Text.h"
 #include "paths/BaseFolder.h"
 #include "paths/Paths.h"
+#include "strings/ByteNameConversion.h"
 
 namespace {
 
@@ -310,12 +311,10 @@ TEST_F(PhysicalFileLayerTest, VisitFolderEntries) {
   EXPECT_EQ(Sizes, (std::vector<std::string>{".hidden=0", "a.bin=0", "link=-1", "sub=-1"}));
 }
 
-// A name that is not UTF-8 comes back with U+FFFD in it: it cannot be opened, and nothing breaks.
+// A name that is not UTF-8 is kept byte for byte: listed, found, opened and resolved again.
 TEST_F(PhysicalFileLayerTest, NameThatIsNotUtf8) {
-  const std::string Name = (Temp / "bad\xff.bin").string();
-  const int Descriptor = open(Name.c_str(), O_CREAT | O_WRONLY, 0644);
-  ASSERT_GE(Descriptor, 0);
-  close(Descriptor);
+  const std::string Name = "bad\xff.bin";
+  WriteFileText(Temp / Name, "x");
 
   std::vector<FWideString> Found;
   EXPECT_TRUE(
@@ -324,9 +323,26 @@ TEST_F(PhysicalFileLayerTest, NameThatIsNotUtf8) {
         return true;
       }));
   ASSERT_EQ(Found.size(), 1u);
-  EXPECT_EQ(Utf8Text(NamePart(Found[0])), "bad\xEF\xBF\xBD.bin");
-  EXPECT_FALSE(Layer.OpenForRead(Found[0].Text(), false));
-  EXPECT_FALSE(Layer.IsFilePresent(Found[0].Text()));
+  const FByteNameBuffer Listed(NamePart(Found[0]).Text());
+  EXPECT_EQ(std::string(Listed.Get(), Listed.Length()), Name);
+  EXPECT_TRUE(Layer.IsFilePresent(Found[0].Text()));
+  EXPECT_TRUE(Layer.OpenForRead(Found[0].Text(), false));
+  EXPECT_EQ(NamePart(Layer.GetPathAsStored(Found[0].Text())), NamePart(Found[0]));
+}
+
+// Text that no name decodes to (a lone U+D800) names nothing, not the file its '?' form names.
+TEST_F(PhysicalFileLayerTest, TextWithoutANameReachesNoFile) {
+  WriteFileText(Temp / "bad?.bin", "x");
+  FWideString Path = At("bad");
+  Path += u"\xD800.bin";
+  EXPECT_FALSE(Layer.IsFilePresent(Path.Text()));
+  EXPECT_FALSE(Layer.OpenForRead(Path.Text(), false));
+  EXPECT_FALSE(Layer.OpenForWrite(Path.Text(), false, false));
+  EXPECT_FALSE(Layer.DeleteOneFile(Path.Text()));
+  EXPECT_EQ(ReadFileText(Temp / "bad?.bin"), "x");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Temp.Path()),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 TEST_F(PhysicalFileLayerTest, ModifiedTime) {

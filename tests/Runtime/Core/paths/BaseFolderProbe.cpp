@@ -4,13 +4,13 @@
 
 #include "paths/BaseFolder.h"
 #include "paths/Paths.h"
-#include "strings/Utf8Conversion.h"
+#include "strings/ByteNameConversion.h"
 
 int main() {
   const FWideString Lines[] = {FWideString(GetBaseFolder()), GetRootFolder(),
                                MakeFullPath(u"a.bin")};
   for (const FWideString& Line : Lines) {
-    FUtf8TextBuffer Text(Line.Text());
+    const FByteNameBuffer Text(Line.Text());
     std::printf("%s\n", Text.Get());
   }
   return 0;

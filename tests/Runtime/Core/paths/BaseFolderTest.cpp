@@ -29,13 +29,15 @@ std::vector<std::string> RunIn(const std::filesystem::path& Folder,
 }  // namespace
 
 // A copy of a small program, run from another working folder, shows which folder each source of
-// the base folder yields.
+// the base folder yields. The folders' names are not UTF-8: each source keeps a name's bytes.
 TEST(BaseFolderTest, ThreeSources) {
   FTempFolder Temp;
   const std::filesystem::path Root = std::filesystem::canonical(Temp.Path());
-  std::filesystem::create_directories(Root / "bin");
-  std::filesystem::create_directories(Root / "work");
-  const std::filesystem::path Probe = Root / "bin" / "probe";
+  const std::filesystem::path BinFolder = Root / "bin\xe9";
+  const std::filesystem::path WorkFolder = Root / "work\xff";
+  std::filesystem::create_directories(BinFolder);
+  std::filesystem::create_directories(WorkFolder);
+  const std::filesystem::path Probe = BinFolder / "probe";
   std::filesystem::copy_file(QUARNEL_BASE_FOLDER_PROBE, Probe);
 
   struct FCase {
@@ -43,8 +45,8 @@ TEST(BaseFolderTest, ThreeSources) {
     std::string Base;
     std::string FullPath;
   };
-  const std::string Bin = (Root / "bin").string() + "/";
-  const std::string Work = (Root / "work").string() + "/";
+  const std::string Bin = BinFolder.string() + "/";
+  const std::string Work = WorkFolder.string() + "/";
   const FCase Cases[] = {
       {{}, Bin, Bin + "a.bin"},
       {{"-BaseFromWorkingDir"}, Work, Work + "a.bin"},
@@ -52,16 +54,17 @@ TEST(BaseFolderTest, ThreeSources) {
       {{"-basedir=/r/a/b/c/"}, "/r/a/b/c//", "/r/a/b/c//a.bin"},
       {{"-basedir=/r/a,b"}, "/r/a/", "/r/a/a.bin"},
       {{"-basedir=/r/x", "-BaseFromWorkingDir"}, "/r/x/", "/r/x/a.bin"},
+      {{"-basedir=/r/caf\xe9"}, "/r/caf\xe9/", "/r/caf\xe9/a.bin"},
   };
   for (const FCase& C : Cases) {
     SCOPED_TRACE(testing::Message() << "row " << (&C - Cases));
-    const std::vector<std::string> Lines = RunIn(Root / "work", Probe, C.Arguments);
+    const std::vector<std::string> Lines = RunIn(WorkFolder, Probe, C.Arguments);
     ASSERT_EQ(Lines.size(), 3u);
     EXPECT_EQ(Lines[0], C.Base);
     EXPECT_EQ(Lines[2], C.FullPath);
   }
 
   // The root folder goes three levels up; the doubled '/' of a -basedir= value costs one of them.
-  EXPECT_EQ(RunIn(Root / "work", Probe, {"-basedir=/r/a/b/c/d/e"}).at(1), "/r/a/b/");
-  EXPECT_EQ(RunIn(Root / "work", Probe, {"-basedir=/r/a/b/c/d/e/"}).at(1), "/r/a/b/c/");
+  EXPECT_EQ(RunIn(WorkFolder, Probe, {"-basedir=/r/a/b/c/d/e"}).at(1), "/r/a/b/");
+  EXPECT_EQ(RunIn(WorkFolder, Probe, {"-basedir=/r/a/b/c/d/e/"}).at(1), "/r/a/b/c/");
 }
