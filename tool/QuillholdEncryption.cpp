@@ -35,7 +35,8 @@ bool FStorageFileTool::EncryptQuillholdFile(const FWideString& InputPath,
     PrintMessage("Error: could not read input file.\n");
     return false;
   }
-  FStagedOutput Output(OutputPath);
+  // An encrypted output is kept for good: it survives a crash once it is reported.
+  FStagedOutput Output(OutputPath, true);
   std::unique_ptr<FArchive> Writer = Output.OpenWriter();
   if (!Writer) {
     PrintMessage("%s", FStagedOutput::WriterFailureMessage);

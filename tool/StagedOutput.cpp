@@ -1,77 +1,140 @@
 // Staging an output under a temporary name in its own folder, then one replacing rename.
 #include "StagedOutputInternal.h"
 
-#include <atomic>
-
 #include "PrintMessage.h"
-#include "ProcessIdInternal.h"
+#include "TemporaryNameSourceInternal.h"
 #include "files/FileManager.h"
+#include "files/FileWriterArchive.h"
+#include "files/LastErrorCode.h"
+#include "files/PendingFileTable.h"
+#include "paths/Paths.h"
 
 namespace {
 
 // The tool's write flags: 2 asks for nothing the file manager knows.
 constexpr uint32 OutputWriteFlags = 2;
 
-std::atomic<uint32> TemporaryCounter{0};
+// Names tried before giving up: a name is taken already only when something was planted there.
+constexpr int32 NameAttempts = 8;
 
 bool IsSeparator(TCHAR Char) {
   return Char == u'/' || Char == u'\\';
 }
 
-// The output path with its last name replaced by a fresh temporary name; the folder part stays
-// exactly as given, relative or not.
-FWideString MakeTemporaryPath(const FWideString& OutputPath) {
+// The output path with its last name replaced by the temporary name for Part; the folder part
+// stays exactly as given, relative or not.
+FWideString MakeTemporaryPath(const FWideString& OutputPath, uint64 Part) {
   int32 NameStart = OutputPath.Length();
   while (NameStart > 0 && !IsSeparator(OutputPath[NameStart - 1])) {
     --NameStart;
   }
   FWideString Path(OutputPath.Text(), NameStart);
-  // Asked once: every file of a folder run takes a name.
-  static const uint32 ProcessId = GetCurrentProcessId();
-  Path +=
-      FWideString::FromFormat(u".Quarnel-%u-%u.tmp", ProcessId, TemporaryCounter.fetch_add(1) + 1);
+  Path += FWideString::FromFormat(u".Quarnel-%016llx.tmp", static_cast<unsigned long long>(Part));
   return Path;
 }
 
+// Lends the staged output's file to a writer archive: closing the archive leaves the file open,
+// so that its access can still be set through it before the rename.
+class FLentOpenFile final : public IOpenFile {
+ public:
+  explicit FLentOpenFile(IOpenFile& InFile) : File(InFile) {}
+
+  int64 FilePosition() override { return File.FilePosition(); }
+  bool SetPosition(int64 Offset) override { return File.SetPosition(Offset); }
+  bool SetPositionFromEnd(int64 Offset) override { return File.SetPositionFromEnd(Offset); }
+  bool ReadBytes(uint8* Destination, int64 Count) override {
+    return File.ReadBytes(Destination, Count);
+  }
+  bool WriteBytes(const uint8* Source, int64 Count) override {
+    return File.WriteBytes(Source, Count);
+  }
+  bool FlushToDisk(bool bFull) override { return File.FlushToDisk(bFull); }
+  bool CutToLength(int64 Length) override { return File.CutToLength(Length); }
+  int64 FileLength() override { return File.FileLength(); }
+  bool SetAccessLike(const FEntryInfo& Replaced) override { return File.SetAccessLike(Replaced); }
+
+ private:
+  IOpenFile& File;
+};
+
 }  // namespace
 
-FStagedOutput::FStagedOutput(const FWideString& InOutputPath) : OutputPath(InOutputPath) {}
+FStagedOutput::FStagedOutput(const FWideString& InOutputPath, bool bInDurable)
+    : OutputPath(InOutputPath), bDurable(bInDurable) {}
+
+FStagedOutput::~FStagedOutput() {
+  Discard();
+}
 
 std::unique_ptr<FArchive> FStagedOutput::OpenWriter() {
   IFileManagerService& Files = GetFileManagerService();
-  const TCHAR* Output = OutputPath.Text();
   // What opening the output itself would have refused, refused before any work is done; one
-  // look at an existing entry tells both.
+  // look at an existing entry tells both, and gives the access a replacement keeps.
   if (OutputPath.IsEmpty() || IsSeparator(OutputPath[OutputPath.Length() - 1])) {
     return nullptr;
   }
-  const FEntryInfo Existing = Files.QueryEntryInfo(Output);
-  if (Existing.bIsValid && (Existing.bIsFolder || Existing.bIsReadOnly)) {
+  Replaced = Files.QueryEntryInfo(OutputPath.Text());
+  if (Replaced.bIsValid && (Replaced.bIsFolder || Replaced.bIsReadOnly)) {
     return nullptr;
   }
-  TemporaryPath = MakeTemporaryPath(OutputPath);
-  std::unique_ptr<FArchive> Writer = Files.OpenWriteArchive(TemporaryPath.Text(), OutputWriteFlags);
-  if (Writer && Writer->HasError()) {
-    Writer.reset();
-    Discard();
+  for (int32 Attempt = 0; Attempt < NameAttempts && !File; ++Attempt) {
+    uint64 Part = 0;
+    if (!FTemporaryNameSource::Next(Part)) {
+      return nullptr;
+    }
+    const FWideString Path = MakeTemporaryPath(OutputPath, Part);
+    // Published before the file exists, so that no moment leaves it unlisted.
+    PendingSlot = FPendingFileTable::Publish(Path.Text());
+    File = Files.CreateNewFile(Path.Text());
+    if (File) {
+      TemporaryPath = Path;
+      break;
+    }
+    const int32 Code = GetLastErrorCode();
+    FPendingFileTable::Clear(PendingSlot);
+    PendingSlot = -1;
+    if (!IsEntryExistsCode(Code)) {
+      return nullptr;
+    }
   }
-  return Writer;
+  if (!File) {
+    return nullptr;
+  }
+  return std::make_unique<FFileWriterArchive>(std::make_unique<FLentOpenFile>(*File),
+                                              TemporaryPath.Text(), 0, OutputWriteFlags,
+                                              FFileWriterArchive::StandardBufferSize);
 }
 
 bool FStagedOutput::PutInPlace() {
-  if (TemporaryPath.IsEmpty() ||
-      !GetFileManagerService().ReplaceFile(OutputPath.Text(), TemporaryPath.Text())) {
+  if (!File) {
     return false;
   }
+  IFileManagerService& Files = GetFileManagerService();
+  // Complete now: only here does the file leave its owner-only mode. A file system that keeps
+  // no such bits refuses, and the output is then only narrower than it would be.
+  File->SetAccessLike(Replaced);
+  File.reset();
+  if (!Files.ReplaceFile(OutputPath.Text(), TemporaryPath.Text())) {
+    return false;
+  }
+  FPendingFileTable::Clear(PendingSlot);
+  PendingSlot = -1;
   TemporaryPath = FWideString();
+  // Best effort, as the file's own flush is: the file is in place either way.
+  if (bDurable) {
+    Files.FlushFolderToDisk(FolderPart(OutputPath).Text());
+  }
   return true;
 }
 
 void FStagedOutput::Discard() {
+  File.reset();
   if (!TemporaryPath.IsEmpty()) {
     GetFileManagerService().RemoveFile(TemporaryPath.Text(), false, false, false);
     TemporaryPath = FWideString();
   }
+  FPendingFileTable::Clear(PendingSlot);
+  PendingSlot = -1;
 }
 
 bool FStagedOutput::Finish(const char* Failure) {

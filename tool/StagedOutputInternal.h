@@ -5,26 +5,36 @@
 #include <memory>
 
 #include "archives/Archive.h"
+#include "files/EntryInfo.h"
+#include "files/OpenFile.h"
 #include "strings/WideString.h"
 
 // The temporary file lives in the output's own folder, so the final rename stays on one file
 // system and is atomic: a reader of the output path finds the old file or the complete new one.
-// Its name starts with a dot and carries the process id and a counter, so no two outputs of any
-// running process share one. The caller destroys the writer before PutInPlace or Discard.
+// Its name, ".Quarnel-<16 hex digits>.tmp", cannot be guessed; it is created exclusively and only
+// its owner may read it, so nothing planted at that name is ever written through. Until it is put
+// in place or discarded it is published for removal should the process be interrupted. The caller
+// destroys the writer before PutInPlace or Discard; the file itself stays open until then.
 class FStagedOutput {
  public:
   // What a procedure prints when its output cannot be written or put in place.
   static constexpr const char* WriterFailureMessage =
       "Error: could not create file writer (NOTE: you may need to delete existing file).\n";
 
-  explicit FStagedOutput(const FWideString& InOutputPath);
+  // With bInDurable, the folder's record of the new name is put on disk after the rename too.
+  explicit FStagedOutput(const FWideString& InOutputPath, bool bInDurable = false);
+  // Discards a temporary file that was neither put in place nor discarded.
+  ~FStagedOutput();
+  FStagedOutput(const FStagedOutput&) = delete;
+  FStagedOutput& operator=(const FStagedOutput&) = delete;
 
-  // The writer of the temporary file, opened as the output's own would be (missing folders are
-  // created). Null when that fails, or when the output path could never be replaced: it names a
+  // The writer of the temporary file (missing folders are created). Null when that fails, also
+  // after a few names taken already, or when the output path could never be replaced: it names a
   // folder or a read-only file, or ends with a separator.
   std::unique_ptr<FArchive> OpenWriter();
-  // Renames the temporary file over the output path; false, with the temporary file left for
-  // Discard, when the rename fails.
+  // Gives the temporary file the access of the output it replaces (a new output gets what
+  // creating it plainly would give), then renames it over the output path; false, with the
+  // temporary file left for Discard, when the rename fails.
   bool PutInPlace();
   // Removes the temporary file, if there is one.
   void Discard();
@@ -37,5 +47,10 @@ class FStagedOutput {
 
  private:
   FWideString OutputPath;
+  bool bDurable;
+  // The output as it was when the writer opened.
+  FEntryInfo Replaced;
   FWideString TemporaryPath;
+  std::unique_ptr<IOpenFile> File;
+  int32 PendingSlot = -1;
 };

@@ -3,12 +3,14 @@
 
 #include <cstring>
 
+#include "InterruptHandlerInternal.h"
 #include "OptionMap.h"
 #include "PrintMessage.h"
 #include "StorageFileTool.h"
 #include "strings/ByteNameConversion.h"
 
 int RunToolEntry(int ArgumentCount, const char* const* Arguments) {
+  InstallInterruptHandler();
   TArray<FWideString> OptionArguments;
   for (int Index = 1; Index < ArgumentCount; ++Index) {
     const char* Argument = Arguments[Index] != nullptr ? Arguments[Index] : "";

@@ -1,10 +1,13 @@
 // Runs the built Quarnel binary and compares its whole output byte for byte. A new case is one
 // row of the table.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -636,6 +639,148 @@ TEST(QuarnelFaultTest, InputShrinkingWhileRead) {
     ExpectNoOutput(WorkingFolder.Path());
     ExpectNoTemporaryFiles(WorkingFolder.Path());
   }
+}
+
+// A replaced output keeps who may use it; a new one gets what the creation mask allows. Root may
+// also keep the owner and group.
+TEST(QuarnelOutputAccessTest, PermissionsKeptOrAsCreated) {
+  struct FRow {
+    const char* Name;
+    int Umask;
+    int OldMode;  // -1: no output before the run
+    bool bOtherOwner;
+    bool bEncrypt;
+    mode_t Expected;
+  };
+  const FRow Rows[] = {
+      {"0600 kept", 022, 0600, false, false, 0600},
+      {"0640 kept", 077, 0640, false, false, 0640},
+      {"0640 kept when encrypting", 077, 0640, false, true, 0640},
+      {"new under umask 077", 077, -1, false, false, 0600},
+      {"new under umask 022", 022, -1, false, false, 0644},
+      {"owner, group and set-id bit kept", 022, 02750, true, false, 02750},
+  };
+  for (const FRow& Row : Rows) {
+    SCOPED_TRACE(Row.Name);
+    if (Row.bOtherOwner && geteuid() != 0) {
+      std::cout << "skipped \"" << Row.Name << "\": only root may give a file to another user\n";
+      continue;
+    }
+    FTempFolder WorkingFolder;
+    Put(WorkingFolder / "in", Row.bEncrypt ? Text : MakeQuillholdFile(TitleFile(Text)));
+    const fs::path Output = WorkingFolder / "out.bin";
+    if (Row.OldMode >= 0) {
+      Put(Output, EarlierOutput);
+      ASSERT_EQ(chmod(Output.c_str(), static_cast<mode_t>(Row.OldMode)), 0);
+      if (Row.bOtherOwner) {
+        ASSERT_EQ(chown(Output.c_str(), 4321, 8765), 0);
+        ASSERT_EQ(chmod(Output.c_str(), static_cast<mode_t>(Row.OldMode)), 0);
+      }
+    }
+    FProcessSettings Settings;
+    Settings.Umask = Row.Umask;
+    const FProcessResult Result =
+        RunProcess(QUARNEL_BINARY, Row.bEncrypt ? Encrypt("in", "out.bin") : Title("in", "out.bin"),
+                   WorkingFolder.Path(), Settings);
+    EXPECT_EQ(Result.StandardOutput, OneFile);
+    struct stat Status {};
+    ASSERT_EQ(stat(Output.c_str(), &Status), 0);
+    EXPECT_EQ(Status.st_mode & 07777, Row.Expected);
+    if (Row.bOtherOwner) {
+      EXPECT_EQ(Status.st_uid, 4321u);
+      EXPECT_EQ(Status.st_gid, 8765u);
+    }
+    if (!Row.bEncrypt) {
+      ExpectOutput(Output, Text);
+    }
+  }
+}
+
+// An output path that is a link replaces the link, with the access of the file it pointed to.
+TEST(QuarnelOutputAccessTest, LinkedOutputTakesItsTargetsPermissions) {
+  FTempFolder WorkingFolder;
+  Put(WorkingFolder / "in", MakeQuillholdFile(TitleFile(Text)));
+  Put(WorkingFolder / "target.bin", EarlierOutput);
+  ASSERT_EQ(chmod((WorkingFolder / "target.bin").c_str(), 0640), 0);
+  fs::create_symlink("target.bin", WorkingFolder / "out.bin");
+  FProcessSettings Settings;
+  Settings.Umask = 022;
+  const FProcessResult Result =
+      RunProcess(QUARNEL_BINARY, Title("in", "out.bin"), WorkingFolder.Path(), Settings);
+  EXPECT_EQ(Result.StandardOutput, OneFile);
+  EXPECT_FALSE(fs::is_symlink(WorkingFolder / "out.bin"));
+  EXPECT_EQ(fs::status(WorkingFolder / "out.bin").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ExpectOutput(WorkingFolder / "out.bin", Text);
+}
+
+// Stopped by a signal while the output is half written: the temporary file is removed, the
+// earlier output stays, and the tool ends by that very signal.
+TEST(QuarnelInterruptTest, InterruptedRunLeavesNothingBehind) {
+  // Large enough that the run is still writing when the signal arrives.
+  const std::string Plain = PatternText(96u << 20);
+  FTempFolder Inputs;
+  Put(Inputs / "plain", Plain);
+  Put(Inputs / "encrypted", MakeQuillholdFile(TitleFile(Plain)));
+  struct FMode {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    const char* Input;
+  };
+  const FMode Modes[] = {
+      {"decrypt", Title("in", "out.bin"), "encrypted"},
+      {"encrypt", Encrypt("in", "out.bin"), "plain"},
+  };
+  for (const FMode& Mode : Modes) {
+    for (const int Signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+      SCOPED_TRACE(std::string(Mode.Name) + " " + strsignal(Signal));
+      FTempFolder WorkingFolder;
+      fs::create_hard_link(Inputs / Mode.Input, WorkingFolder / "in");
+      Put(WorkingFolder / "out.bin", EarlierOutput);
+      bool bSent = false;
+      FProcessSettings Settings;
+      Settings.WhileRunning = [&](int ProcessId) {
+        while (IsRunning(ProcessId)) {
+          for (const fs::directory_entry& Entry : fs::directory_iterator(WorkingFolder.Path())) {
+            if (Entry.path().filename().string().rfind(".Quarnel-", 0) == 0) {
+              bSent = kill(ProcessId, Signal) == 0;
+              return;
+            }
+          }
+          usleep(200);
+        }
+      };
+      const FProcessResult Result =
+          RunProcess(QUARNEL_BINARY, Mode.Arguments, WorkingFolder.Path(), Settings);
+      ASSERT_FALSE(Result.bTimedOut);
+      ASSERT_TRUE(bSent) << "the run ended before its temporary file was seen";
+      EXPECT_EQ(Result.Signal, Signal);
+      EXPECT_EQ(Result.ExitCode, -1);
+      EXPECT_EQ(Result.StandardError, "");
+      ExpectOutput(WorkingFolder / "out.bin", EarlierOutput);
+      ExpectNoTemporaryFiles(WorkingFolder.Path());
+    }
+  }
+}
+
+// Standard output closed early, as by "| head -1": the messages are lost quietly and the run
+// goes on to the end, every file handled and nothing left behind.
+TEST(QuarnelInterruptTest, ClosedStandardOutputEndsNothing) {
+  FTempFolder WorkingFolder;
+  Put(WorkingFolder / "in" / "a.qh", MakeQuillholdFile(TitleFile("first")));
+  Put(WorkingFolder / "in" / "b.qh", "broken");
+  Put(WorkingFolder / "in" / "c.qh", MakeQuillholdFile(TitleFile("third")));
+  FProcessSettings Settings;
+  Settings.bStandardOutputClosed = true;
+  const FProcessResult Result =
+      RunProcess(QUARNEL_BINARY, Title("in/", "out"), WorkingFolder.Path(), Settings);
+  ASSERT_FALSE(Result.bTimedOut);
+  EXPECT_EQ(Result.Signal, 0);
+  EXPECT_EQ(Result.ExitCode, 0);
+  EXPECT_EQ(Result.StandardError, "");
+  ExpectOutput(WorkingFolder / "out" / "a.qh", "first");
+  ExpectOutput(WorkingFolder / "out" / "c.qh", "third");
+  ExpectNoTemporaryFiles(WorkingFolder.Path());
 }
 
 // A thousand files whose names take every length the file system allows, from one byte up.

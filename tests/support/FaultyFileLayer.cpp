@@ -68,3 +68,15 @@ std::unique_ptr<IOpenFile> FFaultyFileLayer::OpenForWrite(const TCHAR* Path, boo
   }
   return Wrap(Lower.OpenForWrite(Path, bAppend, bAllowRead));
 }
+
+std::unique_ptr<IOpenFile> FFaultyFileLayer::CreateNewFile(const TCHAR* Path) {
+  if (IsPlannedOpenFailure()) {
+    return nullptr;
+  }
+  return Wrap(Lower.CreateNewFile(Path));
+}
+
+bool FFaultyFileLayer::FlushFolderToDisk(const TCHAR* Path) {
+  ++Plan.FolderFlushes;
+  return Lower.FlushFolderToDisk(Path);
+}

@@ -15,6 +15,7 @@ struct FFileFaultPlan {
   std::atomic<int32> Writes{0};
   std::atomic<int32> FlushesToDisk{0};
   std::atomic<int32> SetPositions{0};
+  std::atomic<int32> FolderFlushes{0};
   int32 FailOpenAt = 0;
   int32 FailReadAt = 0;
   int32 FailWriteAt = 0;
@@ -34,6 +35,7 @@ class FFaultyOpenFile : public IOpenFile {
   bool FlushToDisk(bool bFull) override;
   bool CutToLength(int64 Length) override { return Inner->CutToLength(Length); }
   int64 FileLength() override { return Inner->FileLength(); }
+  bool SetAccessLike(const FEntryInfo& Replaced) override { return Inner->SetAccessLike(Replaced); }
 
  private:
   std::unique_ptr<IOpenFile> Inner;
@@ -76,6 +78,8 @@ class FFaultyFileLayer : public IPlatformFileLayer {
   std::unique_ptr<IOpenFile> OpenForReadUnbuffered(const TCHAR* Path, bool bAllowWrite) override;
   std::unique_ptr<IOpenFile> OpenForWrite(const TCHAR* Path, bool bAppend,
                                           bool bAllowRead) override;
+  std::unique_ptr<IOpenFile> CreateNewFile(const TCHAR* Path) override;
+  bool FlushFolderToDisk(const TCHAR* Path) override;
   bool FolderExists(const TCHAR* Path) override { return Lower.FolderExists(Path); }
   bool CreateOneFolder(const TCHAR* Path) override { return Lower.CreateOneFolder(Path); }
   bool RemoveOneFolder(const TCHAR* Path) override { return Lower.RemoveOneFolder(Path); }

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/user.h>
@@ -67,7 +68,7 @@ void DrainOutput(pid_t Child, int Out, int Err, FClock::time_point Deadline,
                  FProcessResult& Result) {
   pollfd Streams[2] = {{Out, POLLIN, 0}, {Err, POLLIN, 0}};
   std::string* Sinks[2] = {&Result.StandardOutput, &Result.StandardError};
-  int Open = 2;
+  int Open = (Out >= 0) + (Err >= 0);
   while (Open > 0) {
     const auto Left =
         std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - FClock::now());
@@ -278,6 +279,14 @@ FProcessResult RunProcess(const std::filesystem::path& Program,
                                         sigaction(SIGXFSZ, &Ignore, nullptr) != 0)) {
       _exit(127);
     }
+    // A child ended by SIGQUIT, or a crash, leaves no core file in the test's folder.
+    const rlimit NoCore{0, 0};
+    if (setrlimit(RLIMIT_CORE, &NoCore) != 0) {
+      _exit(127);
+    }
+    if (Settings.Umask >= 0) {
+      umask(static_cast<mode_t>(Settings.Umask));
+    }
     if (bTraced && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
       _exit(127);
     }
@@ -292,6 +301,14 @@ FProcessResult RunProcess(const std::filesystem::path& Program,
     return Result;
   }
 
+  if (Settings.bStandardOutputClosed) {
+    close(OutPipe[0]);
+    OutPipe[0] = -1;
+  }
+  std::thread Watcher;
+  if (Settings.WhileRunning) {
+    Watcher = std::thread(Settings.WhileRunning, static_cast<int>(Child));
+  }
   const auto Deadline = FClock::now() + std::chrono::seconds(Settings.TimeoutSeconds);
   int Status = 0;
   if (bTraced) {
@@ -299,17 +316,33 @@ FProcessResult RunProcess(const std::filesystem::path& Program,
     std::thread Reader(DrainOutput, Child, OutPipe[0], ErrPipe[0], Deadline, std::ref(Result));
     Status = TraceUntilExit(Child, Settings);
     Reader.join();
-    if (Status == -1) {
-      return Result;
-    }
   } else {
     DrainOutput(Child, OutPipe[0], ErrPipe[0], Deadline, Result);
+    // The child is reaped only once the watcher is done, so its process id cannot be reused
+    // under the watcher's hands.
+    if (Watcher.joinable()) {
+      Watcher.join();
+    }
     if (!WaitForExit(Child, Deadline, Result, Status)) {
-      return Result;
+      Status = -1;
     }
   }
-  if (!Result.bTimedOut && WIFEXITED(Status)) {
+  if (Watcher.joinable()) {
+    Watcher.join();
+  }
+  if (Status == -1 || Result.bTimedOut) {
+    return Result;
+  }
+  if (WIFEXITED(Status)) {
     Result.ExitCode = WEXITSTATUS(Status);
+  } else if (WIFSIGNALED(Status)) {
+    Result.Signal = WTERMSIG(Status);
   }
   return Result;
+}
+
+bool IsRunning(int ProcessId) {
+  siginfo_t Info{};
+  return waitid(P_PID, static_cast<id_t>(ProcessId), &Info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         Info.si_pid == 0;
 }

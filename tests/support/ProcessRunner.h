@@ -12,6 +12,8 @@ struct FProcessResult {
   std::string StandardError;
   // The exit code; -1 when the program could not start, ended on a signal or was stopped.
   int ExitCode = -1;
+  // The signal that ended the program; 0 when it exited or was killed at the time limit.
+  int Signal = 0;
   // The program outlived the time limit and was killed.
   bool bTimedOut = false;
 };
@@ -27,6 +29,14 @@ struct FProcessSettings {
   // output must then fit in the pipes (64 KiB each); its leak check is off, as it needs ptrace.
   std::filesystem::path HoldAfterFirstReadOf;
   std::function<void()> AfterFirstRead;
+  // The child's file creation mask; negative: the parent's.
+  int Umask = -1;
+  // The child's standard output is a pipe whose reading end is closed at once, so that every
+  // write to it fails (with SIGPIPE, unless the child ignores it).
+  bool bStandardOutputClosed = false;
+  // Runs on a thread of its own, with the child's process id, while the child runs; the run
+  // waits for it before it returns.
+  std::function<void(int ProcessId)> WhileRunning;
 };
 
 // Runs Program with Arguments (bytes passed as they are) in WorkingFolder, standard input empty,
@@ -38,3 +48,7 @@ FProcessResult RunProcess(const std::filesystem::path& Program,
                           const std::vector<std::string>& Arguments,
                           const std::filesystem::path& WorkingFolder,
                           const FProcessSettings& Settings);
+
+// Whether a child started by RunProcess has not ended yet; for WhileRunning, during which the
+// child is never reaped, so its id stays its own.
+bool IsRunning(int ProcessId);

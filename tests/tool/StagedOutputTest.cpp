@@ -1,13 +1,17 @@
 #include "StagedOutputInternal.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 
+#include "FaultyFileLayer.h"
 #include "FileContents.h"
 #include "TempFolder.h"
+#include "TemporaryNameSourceInternal.h"
 #include "Utf8Text.h"
+#include "files/PendingFileTable.h"
 
 namespace {
 
@@ -81,4 +85,115 @@ TEST(StagedOutputTest, RefusesOutputsThatCouldNeverBeReplaced) {
   EXPECT_EQ(ReadFileText(Temp / "locked.bin"), "L");
   EXPECT_FALSE(std::filesystem::exists(Temp / "missing"));
   EXPECT_TRUE(std::filesystem::is_empty(Temp / "folder"));
+}
+
+// Whatever is planted at the very name the next output will take, a link or a file, is left
+// alone: a fresh name is taken and the output still lands.
+TEST(StagedOutputTest, PlantedEntryAtTheTemporaryNameIsNeverWritten) {
+  constexpr uint64 Part = 0x0123456789abcdefULL;
+  struct FCase {
+    const char* Name;
+    bool bLink;
+  };
+  for (const FCase C : {FCase{"link", true}, FCase{"file", false}}) {
+    SCOPED_TRACE(C.Name);
+    FTempFolder Temp;
+    WriteFileText(Temp / "target.bin", "target");
+    WriteFileText(Temp / "out.bin", "old");
+    const std::filesystem::path Planted = Temp / ".Quarnel-0123456789abcdef.tmp";
+    if (C.bLink) {
+      std::filesystem::create_symlink(Temp / "target.bin", Planted);
+    } else {
+      WriteFileText(Planted, "planted");
+    }
+    FTemporaryNameSource::FixNextForTesting(Part);
+    FStagedOutput Output(WideText((Temp / "out.bin").string()));
+    std::unique_ptr<FArchive> Writer = Output.OpenWriter();
+    ASSERT_TRUE(Writer);
+    EXPECT_NE(Utf8Text(Output.GetTemporaryPath()), Planted.string());
+    WriteText(*Writer, "new");
+    ASSERT_TRUE(Writer->CloseArchive());
+    Writer.reset();
+    EXPECT_TRUE(Output.Finish(nullptr));
+    EXPECT_EQ(ReadFileText(Temp / "out.bin"), "new");
+    EXPECT_EQ(ReadFileText(Temp / "target.bin"), "target");
+    EXPECT_EQ(std::filesystem::is_symlink(Planted), C.bLink);
+    EXPECT_EQ(ReadFileText(Planted), C.bLink ? "target" : "planted");
+  }
+}
+
+// Only the owner may read the temporary file until it is complete; the output then gets the
+// bits of the file it replaces, or those a new file gets.
+TEST(StagedOutputTest, OutputGetsItsAccessOnlyOnceInPlace) {
+  const mode_t Mask = umask(022);
+  umask(Mask);
+  struct FCase {
+    const char* Name;
+    int OldMode;  // -1: no output before
+    mode_t Expected;
+  };
+  const FCase Cases[] = {
+      {"0600 kept", 0600, 0600},
+      {"0640 kept", 0640, 0640},
+      {"new", -1, 0666 & ~Mask},
+  };
+  for (const FCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    FTempFolder Temp;
+    if (C.OldMode >= 0) {
+      WriteFileText(Temp / "out.bin", "old");
+      ASSERT_EQ(chmod((Temp / "out.bin").c_str(), static_cast<mode_t>(C.OldMode)), 0);
+    }
+    FStagedOutput Output(WideText((Temp / "out.bin").string()));
+    std::unique_ptr<FArchive> Writer = Output.OpenWriter();
+    ASSERT_TRUE(Writer);
+    WriteText(*Writer, "new");
+    Writer.reset();
+    struct stat Status {};
+    ASSERT_EQ(stat(Utf8Text(Output.GetTemporaryPath()).c_str(), &Status), 0);
+    EXPECT_EQ(Status.st_mode & 07777, 0600u);
+    ASSERT_TRUE(Output.PutInPlace());
+    ASSERT_EQ(stat((Temp / "out.bin").c_str(), &Status), 0);
+    EXPECT_EQ(Status.st_mode & 07777, C.Expected);
+  }
+}
+
+// Until it is put in place the temporary file is listed for removal on an interruption; after,
+// the output is not.
+TEST(StagedOutputTest, PendingOnlyWhileStaged) {
+  FTempFolder Temp;
+  FStagedOutput Output(WideText((Temp / "out.bin").string()));
+  std::unique_ptr<FArchive> Writer = Output.OpenWriter();
+  ASSERT_TRUE(Writer);
+  const std::string Staged = Utf8Text(Output.GetTemporaryPath());
+  Writer.reset();
+  FPendingFileTable::RemoveAll();
+  EXPECT_FALSE(std::filesystem::exists(Staged));
+  EXPECT_FALSE(Output.PutInPlace());
+
+  FStagedOutput Second(WideText((Temp / "out.bin").string()));
+  Writer = Second.OpenWriter();
+  ASSERT_TRUE(Writer);
+  WriteText(*Writer, "new");
+  Writer.reset();
+  ASSERT_TRUE(Second.PutInPlace());
+  FPendingFileTable::RemoveAll();
+  EXPECT_EQ(ReadFileText(Temp / "out.bin"), "new");
+}
+
+// A durable output's folder is put on disk after the rename; other outputs' are not.
+TEST(StagedOutputTest, DurableOutputFlushesItsFolder) {
+  for (const bool bDurable : {true, false}) {
+    SCOPED_TRACE(bDurable);
+    FTempFolder Temp;
+    FFaultyFileLayer Faulty(GetTopFileLayer());
+    FScopedTopFileLayer Scope(Faulty);
+    FStagedOutput Output(WideText((Temp / "out.bin").string()), bDurable);
+    std::unique_ptr<FArchive> Writer = Output.OpenWriter();
+    ASSERT_TRUE(Writer);
+    Writer.reset();
+    EXPECT_EQ(Faulty.Plan.FolderFlushes, 0);
+    ASSERT_TRUE(Output.Finish(nullptr));
+    EXPECT_EQ(Faulty.Plan.FolderFlushes, bDurable ? 1 : 0);
+  }
 }

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int64 ReadBufferSize = 1024;
-constexpr int64 WriteBufferSize = 4096;
 constexpr float RetryWaitSeconds = 0.5f;
 constexpr int32 MoveRetries = 10;
 
@@ -152,7 +151,20 @@ std::unique_ptr<FArchive> FFileManagerService::OpenWriteArchive(const TCHAR* Pat
   }
   const int64 Start = File->FilePosition();
   return std::make_unique<FFileWriterArchive>(std::move(File), Path, Start, WriteFlags,
-                                              WriteBufferSize);
+                                              FFileWriterArchive::StandardBufferSize);
+}
+
+std::unique_ptr<IOpenFile> FFileManagerService::CreateNewFile(const TCHAR* Path) {
+  std::unique_ptr<IOpenFile> File = Layer().CreateNewFile(Path);
+  if (!File && !IsEntryExistsCode(GetLastErrorCode())) {
+    CreateFolder(FolderPart(OrEmpty(Path)).Text(), true);
+    File = Layer().CreateNewFile(Path);
+  }
+  return File;
+}
+
+bool FFileManagerService::FlushFolderToDisk(const TCHAR* Path) {
+  return Layer().FlushFolderToDisk(Path);
 }
 
 bool FFileManagerService::IsFileReadOnly(const TCHAR* Path) {

@@ -11,6 +11,11 @@ struct FEntryInfo {
   FDateTicks ModifiedAt;
   // -1 for a folder or an absent entry.
   int64 Size = -1;
+  // Who may use the entry, where the system keeps it that way: the permission bits (set-id and
+  // sticky bits included) and the owning user and group; 0 elsewhere.
+  uint32 Permissions = 0;
+  uint32 OwnerId = 0;
+  uint32 GroupId = 0;
   uint8 bIsFolder : 1 = 0;
   uint8 bIsReadOnly : 1 = 0;
   uint8 bIsValid : 1 = 0;

@@ -80,6 +80,12 @@ class IPlatformFileLayer {
   // Refuses a read-only file.
   virtual std::unique_ptr<IOpenFile> OpenForWrite(const TCHAR* Path, bool bAppend = false,
                                                   bool bAllowRead = false) = 0;
+  // Creates Path as a new file, open for writing and readable and writable by its owner only.
+  // Refuses any entry already at Path, a link included, without following it; the last error code
+  // then tells that the entry exists (see IsEntryExistsCode).
+  virtual std::unique_ptr<IOpenFile> CreateNewFile(const TCHAR* Path) = 0;
+  // Puts the folder's own record (which names it holds) on disk; may block.
+  virtual bool FlushFolderToDisk(const TCHAR* Path) = 0;
   // The empty path is a folder (the base folder); a file is not.
   virtual bool FolderExists(const TCHAR* Path) = 0;
   // True also when the name exists already, as a folder or a file.

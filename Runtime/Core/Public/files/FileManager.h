@@ -71,6 +71,15 @@ class IFileManagerService {
   // file is refused unless ClearReadOnly is set.
   virtual std::unique_ptr<FArchive> OpenWriteArchive(const TCHAR* Path, uint32 WriteFlags = 0) = 0;
 
+  // Creates Path as a new file open for writing, readable and writable by its owner only (see
+  // CreateNewFile in FileLayer.h): an entry already at Path, a link included, is refused and never
+  // opened. When the first attempt fails for another reason, creates the missing parent folders
+  // and tries once more.
+  virtual std::unique_ptr<IOpenFile> CreateNewFile(const TCHAR* Path) = 0;
+  // Puts the record of which names the folder holds on disk, so that a file just renamed into it
+  // survives a crash; may block.
+  virtual bool FlushFolderToDisk(const TCHAR* Path) = 0;
+
   virtual bool IsFileReadOnly(const TCHAR* Path) = 0;
   // Removing a missing file succeeds unless bMustExist; a file held open by a writer archive
   // cannot be removed. bQuiet has no effect.

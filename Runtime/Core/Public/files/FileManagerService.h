@@ -11,6 +11,8 @@ class FFileManagerService : public IFileManagerService {
   bool IsIsolationEnabled() override;
   std::unique_ptr<FArchive> OpenReadArchive(const TCHAR* Path, uint32 ReadFlags) override;
   std::unique_ptr<FArchive> OpenWriteArchive(const TCHAR* Path, uint32 WriteFlags) override;
+  std::unique_ptr<IOpenFile> CreateNewFile(const TCHAR* Path) override;
+  bool FlushFolderToDisk(const TCHAR* Path) override;
   bool IsFileReadOnly(const TCHAR* Path) override;
   bool RemoveFile(const TCHAR* Path, bool bMustExist, bool bEvenReadOnly, bool bQuiet) override;
   ECopyOutcome DuplicateFile(const TCHAR* Destination, const TCHAR* Source, bool bReplace,

@@ -14,6 +14,9 @@
 // held; later writes still run.
 class FFileWriterArchive : public FArchive {
  public:
+  // What the file manager's writers use.
+  static constexpr int64 StandardBufferSize = 4096;
+
   // Owns File, whose position is StartPosition. The buffer size is RequestedBufferSize rounded up
   // to a power of two (at most 1 GiB).
   FFileWriterArchive(std::unique_ptr<IOpenFile> File, const TCHAR* DisplayName, int64 StartPosition,

@@ -6,3 +6,5 @@
 int32 GetLastErrorCode();
 // Puts back a code noted earlier, so that a caller sees the failure that mattered.
 void SetLastErrorCode(int32 Code);
+// The code says the entry a call would have created exists already.
+bool IsEntryExistsCode(int32 Code);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CoreTypes.h"
+#include "files/EntryInfo.h"
 
 // Owned by whoever opened it; destroying it closes the file. Transfers happen at the tracked
 // position, never at the system's own file offset. A transfer that moves fewer bytes than asked
@@ -24,4 +25,8 @@ class IOpenFile {
   virtual bool CutToLength(int64 Length) = 0;
   // The length at open, raised by writes and refreshed by CutToLength.
   virtual int64 FileLength() = 0;
+  // Gives the file the access Replaced has: its owner and group where the process may set them,
+  // then its permission bits. When Replaced is not valid, gives the permissions a plainly created
+  // file would get. False when the permissions cannot be set.
+  virtual bool SetAccessLike(const FEntryInfo& Replaced) = 0;
 };

@@ -27,6 +27,8 @@ class FPhysicalFileLayer : public IPlatformFileLayer {
   std::unique_ptr<IOpenFile> OpenForReadUnbuffered(const TCHAR* Path, bool bAllowWrite) override;
   std::unique_ptr<IOpenFile> OpenForWrite(const TCHAR* Path, bool bAppend,
                                           bool bAllowRead) override;
+  std::unique_ptr<IOpenFile> CreateNewFile(const TCHAR* Path) override;
+  bool FlushFolderToDisk(const TCHAR* Path) override;
   bool FolderExists(const TCHAR* Path) override;
   bool CreateOneFolder(const TCHAR* Path) override;
   bool RemoveOneFolder(const TCHAR* Path) override;

@@ -10,3 +10,7 @@ int32 GetLastErrorCode() {
 void SetLastErrorCode(int32 Code) {
   errno = Code;
 }
+
+bool IsEntryExistsCode(int32 Code) {
+  return Code == EEXIST;
+}

@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "SystemPathInternal.h"
 #include "containers/Array.h"
 #include "files/LastErrorCode.h"
 #include "files/PhysicalFileLayer.h"
@@ -23,20 +24,13 @@ namespace {
 
 constexpr mode_t AllWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 
-// A system path in the form the calls take.
-class FSystemPath {
- public:
-  FSystemPath(const TCHAR* Path, bool bFolder)
-      : Wide(FPhysicalFileLayer::MakeSystemPath(Path, bFolder)), Bytes(Wide.Text()) {}
-  // A text that no byte name decodes to names nothing; the empty path makes every call fail
-  // with ENOENT instead of reaching a file whose name merely resembles it.
-  const char* Get() const { return Bytes.IsExact() ? Bytes.Get() : ""; }
-  const FWideString& GetWide() const { return Wide; }
-
- private:
-  FWideString Wide;
-  FByteNameBuffer Bytes;
-};
+// What a plainly created file's permissions lose. Read once, before main: the only way to read
+// the mask is to set it, which would race with files created on other threads.
+const mode_t CreationMask = [] {
+  const mode_t Mask = umask(077);
+  umask(Mask);
+  return Mask;
+}();
 
 bool IsReadOnlyMode(mode_t Mode) {
   return (Mode & S_IWUSR) == 0;
@@ -63,6 +57,9 @@ FEntryInfo EntryInfoFromStatx(const struct statx& Status) {
   Info.Size = bFolder ? -1 : static_cast<int64>(Status.stx_size);
   Info.bIsFolder = bFolder;
   Info.bIsReadOnly = IsReadOnlyMode(Status.stx_mode);
+  Info.Permissions = Status.stx_mode & 07777;
+  Info.OwnerId = Status.stx_uid;
+  Info.GroupId = Status.stx_gid;
   Info.bIsValid = true;
   return Info;
 }
@@ -140,8 +137,14 @@ bool IsProtectedFile(const struct stat& Status) {
 
 class FPosixOpenFile final : public IOpenFile {
  public:
-  FPosixOpenFile(int InDescriptor, int64 InSize, bool bInWriter, dev_t InDevice, ino_t InNode)
-      : Descriptor(InDescriptor), Size(InSize), bWriter(bInWriter), Device(InDevice), Node(InNode) {
+  FPosixOpenFile(int InDescriptor, const struct stat& Status, bool bInWriter)
+      : Descriptor(InDescriptor),
+        Size(Status.st_size),
+        bWriter(bInWriter),
+        Device(Status.st_dev),
+        Node(Status.st_ino),
+        Owner(Status.st_uid),
+        Group(Status.st_gid) {
     if (bWriter) {
       FWritersRegistry::Get().Add(Device, Node);
     }
@@ -191,6 +194,19 @@ class FPosixOpenFile final : public IOpenFile {
 
   int64 FileLength() override { return Size; }
 
+  bool SetAccessLike(const FEntryInfo& Replaced) override {
+    if (!Replaced.bIsValid) {
+      return fchmod(Descriptor, 0666 & ~CreationMask) == 0;
+    }
+    // Owner first, as a change of owner clears the set-id bits. Only root may give a file away;
+    // anyone may pass it to another of their own groups.
+    if ((Replaced.OwnerId != Owner || Replaced.GroupId != Group) &&
+        fchown(Descriptor, Replaced.OwnerId, Replaced.GroupId) != 0 && Replaced.GroupId != Group) {
+      fchown(Descriptor, static_cast<uid_t>(-1), Replaced.GroupId);
+    }
+    return fchmod(Descriptor, Replaced.Permissions) == 0;
+  }
+
  private:
   // Linux moves at most about 2 GiB per call; larger transfers take several.
   static size_t ChunkOf(int64 Count) {
@@ -227,6 +243,8 @@ class FPosixOpenFile final : public IOpenFile {
   bool bWriter;
   dev_t Device;
   ino_t Node;
+  uid_t Owner;
+  gid_t Group;
 };
 
 class FPosixMappedRegion final : public IMappedRegion {
@@ -295,8 +313,7 @@ std::unique_ptr<IOpenFile> OpenReadable(const TCHAR* Path) {
     SetLastErrorCode(Code);
     return nullptr;
   }
-  return std::make_unique<FPosixOpenFile>(Descriptor, Status.st_size, false, Status.st_dev,
-                                          Status.st_ino);
+  return std::make_unique<FPosixOpenFile>(Descriptor, Status, false);
 }
 
 }  // namespace
@@ -482,12 +499,43 @@ std::unique_ptr<IOpenFile> FPhysicalFileLayer::OpenForWrite(const TCHAR* Path, b
     SetLastErrorCode(Code);
     return nullptr;
   }
-  auto File = std::make_unique<FPosixOpenFile>(Descriptor, Status.st_size, true, Status.st_dev,
-                                               Status.st_ino);
+  auto File = std::make_unique<FPosixOpenFile>(Descriptor, Status, true);
   if (bAppend) {
     File->SetPositionFromEnd(0);
   }
   return File;
+}
+
+std::unique_ptr<IOpenFile> FPhysicalFileLayer::CreateNewFile(const TCHAR* Path) {
+  const FSystemPath System(Path, false);
+  // O_EXCL refuses any existing name, a link even when it dangles; O_NOFOLLOW says so twice.
+  const int Descriptor =
+      open(System.Get(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (Descriptor < 0) {
+    return nullptr;
+  }
+  struct stat Status {};
+  if (fstat(Descriptor, &Status) != 0) {
+    const int32 Code = GetLastErrorCode();
+    close(Descriptor);
+    unlink(System.Get());
+    SetLastErrorCode(Code);
+    return nullptr;
+  }
+  return std::make_unique<FPosixOpenFile>(Descriptor, Status, true);
+}
+
+bool FPhysicalFileLayer::FlushFolderToDisk(const TCHAR* Path) {
+  const FSystemPath System(Path, true);
+  const int Descriptor = open(System.Get(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (Descriptor < 0) {
+    return false;
+  }
+  const bool bFlushed = fsync(Descriptor) == 0;
+  const int32 Code = GetLastErrorCode();
+  close(Descriptor);
+  SetLastErrorCode(Code);
+  return bFlushed;
 }
 
 bool FPhysicalFileLayer::FolderExists(const TCHAR* Path) {

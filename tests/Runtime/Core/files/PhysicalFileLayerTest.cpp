@@ -13,6 +13,7 @@
 #include "FileContents.h"
 #include "TempFolder.h"
 #include "Utf8Text.h"
+#include "files/LastErrorCode.h"
 #include "paths/BaseFolder.h"
 #include "paths/Paths.h"
 #include "strings/ByteNameConversion.h"
@@ -271,6 +272,111 @@ TEST_F(PhysicalFileLayerTest, ReplaceRefusesWhatTheLayerProtects) {
   Writer.reset();
   EXPECT_TRUE(Layer.ReplaceOneFile(At("held.bin").Text(), At("new.bin").Text()));
   Layer.SetFileReadOnly(At("locked.bin").Text(), false);
+}
+
+// Nothing already at the name is ever opened, emptied or followed, not even a dangling link.
+TEST_F(PhysicalFileLayerTest, CreateNewFileTakesOnlyAFreeName) {
+  WriteFileText(Temp / "target.bin", "target");
+  struct FCase {
+    const char* Name;
+    void (*Plant)(const std::filesystem::path& At, const std::filesystem::path& Target);
+  };
+  const FCase Cases[] = {
+      {"a file", [](const auto& At, const auto&) { WriteFileText(At, "planted"); }},
+      {"a link to a file",
+       [](const auto& At, const auto& Target) { std::filesystem::create_symlink(Target, At); }},
+      {"a dangling link",
+       [](const auto& At, const auto& Target) {
+         std::filesystem::create_symlink(Target.parent_path() / "created-through-link", At);
+       }},
+      {"a folder", [](const auto& At, const auto&) { std::filesystem::create_directory(At); }},
+  };
+  for (const FCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const std::filesystem::path At = Temp / "staged.tmp";
+    C.Plant(At, Temp / "target.bin");
+    EXPECT_FALSE(Layer.CreateNewFile(WideText(At.string()).Text()));
+    EXPECT_TRUE(IsEntryExistsCode(GetLastErrorCode()));
+    EXPECT_EQ(ReadFileText(Temp / "target.bin"), "target");
+    EXPECT_FALSE(std::filesystem::exists(Temp / "created-through-link"));
+    std::filesystem::remove(At);
+  }
+
+  std::unique_ptr<IOpenFile> File = Layer.CreateNewFile(At("staged.tmp").Text());
+  ASSERT_TRUE(File);
+  EXPECT_TRUE(File->WriteBytes(reinterpret_cast<const uint8*>("new"), 3));
+  EXPECT_EQ(std::filesystem::status(Temp / "staged.tmp").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  // Held open for writing, like any file this layer writes.
+  EXPECT_FALSE(Layer.DeleteOneFile(At("staged.tmp").Text()));
+  File.reset();
+  EXPECT_EQ(ReadFileText(Temp / "staged.tmp"), "new");
+  EXPECT_FALSE(Layer.CreateNewFile(At("no/such/folder/f.bin").Text()));
+  EXPECT_FALSE(IsEntryExistsCode(GetLastErrorCode()));
+}
+
+TEST_F(PhysicalFileLayerTest, SetAccessLikeAnotherFile) {
+  const mode_t Mask = umask(022);
+  umask(Mask);
+  WriteFileText(Temp / "model.bin", "m");
+  struct FCase {
+    const char* Name;
+    mode_t ModelMode;
+    // Where the model's access is not valid: a file that does not exist.
+    bool bMissingModel;
+    mode_t Expected;
+  };
+  const FCase Cases[] = {
+      {"private", 0600, false, 0600},
+      {"group readable", 0640, false, 0640},
+      {"set-group-id kept", 02750, false, 02750},
+      {"no model: as created", 0, true, 0666 & ~Mask},
+  };
+  for (const FCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    if (!C.bMissingModel) {
+      ASSERT_EQ(chmod((Temp / "model.bin").c_str(), C.ModelMode), 0);
+    }
+    const FEntryInfo Model =
+        Layer.QueryEntryInfo(At(C.bMissingModel ? "none" : "model.bin").Text());
+    EXPECT_EQ(Model.Permissions, C.bMissingModel ? 0u : C.ModelMode);
+    std::unique_ptr<IOpenFile> File = Layer.CreateNewFile(At("new.bin").Text());
+    ASSERT_TRUE(File);
+    EXPECT_TRUE(File->SetAccessLike(Model));
+    File.reset();
+    struct stat Status {};
+    ASSERT_EQ(stat((Temp / "new.bin").c_str(), &Status), 0);
+    EXPECT_EQ(Status.st_mode & 07777, C.Expected);
+    std::filesystem::remove(Temp / "new.bin");
+  }
+}
+
+// Giving a file away takes root; anyone else keeps the owner and still gets the bits.
+TEST_F(PhysicalFileLayerTest, SetAccessLikeKeepsTheOwnerWherePermitted) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "only root may give a file to another user";
+  }
+  WriteFileText(Temp / "model.bin", "m");
+  ASSERT_EQ(chown((Temp / "model.bin").c_str(), 4321, 8765), 0);
+  ASSERT_EQ(chmod((Temp / "model.bin").c_str(), 04750), 0);
+  std::unique_ptr<IOpenFile> File = Layer.CreateNewFile(At("new.bin").Text());
+  ASSERT_TRUE(File);
+  EXPECT_TRUE(File->SetAccessLike(Layer.QueryEntryInfo(At("model.bin").Text())));
+  File.reset();
+  struct stat Status {};
+  ASSERT_EQ(stat((Temp / "new.bin").c_str(), &Status), 0);
+  EXPECT_EQ(Status.st_uid, 4321u);
+  EXPECT_EQ(Status.st_gid, 8765u);
+  // Set after the owner, whose change would have cleared it.
+  EXPECT_EQ(Status.st_mode & 07777, 04750u);
+}
+
+TEST_F(PhysicalFileLayerTest, FlushFolderToDisk) {
+  WriteFileText(Temp / "f.bin", "f");
+  EXPECT_TRUE(Layer.FlushFolderToDisk(WideText(Temp.Path().string()).Text()));
+  EXPECT_TRUE(Layer.FlushFolderToDisk(u""));
+  EXPECT_FALSE(Layer.FlushFolderToDisk(At("missing").Text()));
+  EXPECT_FALSE(Layer.FlushFolderToDisk(At("f.bin").Text()));
 }
 
 TEST_F(PhysicalFileLayerTest, VisitFolderEntries) {

@@ -1,0 +1,21 @@
+// FPendingFileTable: files being written that an interrupted process removes before it ends.
+#pragma once
+
+#include "CoreTypes.h"
+
+// A fixed table of paths made ready for the system beforehand, so that a signal handler (or its
+// like elsewhere) can remove them without allocating, locking or converting text. Any thread may
+// publish and clear; slots are handed out atomically.
+class FPendingFileTable {
+ public:
+  static constexpr int32 SlotCount = 8;
+
+  // Publishes Path, as the file layer names it to the system, in a free slot. The slot, or -1
+  // when every slot is taken or the path does not fit; such a file outlives an interruption.
+  static int32 Publish(const TCHAR* Path);
+  // Frees Slot; -1 is ignored.
+  static void Clear(int32 Slot);
+  // Removes every published file. Safe in a signal handler: atomic loads and the system's removal
+  // call only.
+  static void RemoveAll();
+};
