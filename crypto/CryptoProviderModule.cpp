@@ -2,6 +2,8 @@
 // main.
 #include "CryptoProviderModule.h"
 
+#include <openssl/crypto.h>
+
 #include "RsaCryptoFeatureInternal.h"
 #include "modules/FeatureRegistry.h"
 #include "modules/PlainModule.h"
@@ -31,4 +33,8 @@ void FCryptoProviderModule::ShutDown() {
 
 std::unique_ptr<FCryptoContext> FCryptoProviderModule::CreateCryptoContext() {
   return std::make_unique<FCryptoContext>();
+}
+
+const char* FCryptoProviderModule::GetLibraryVersion() {
+  return OpenSSL_version(OPENSSL_VERSION);
 }

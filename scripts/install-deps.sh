@@ -4,6 +4,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev libssl-dev libtbb-dev clang libclang-rt-14-dev "$@")
+# The package check: cpack's dependency scan (dpkg-shlibdeps, file) and the man page lint (groff).
+packages+=(dpkg-dev file groff-base)
 
 missing=()
 for package in "${packages[@]}"; do

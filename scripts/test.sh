@@ -3,7 +3,8 @@
 # then again under AddressSanitizer and UndefinedBehaviorSanitizer in a build folder of its own,
 # then the threading tests (ctest label "threads") and the folder stress test under
 # ThreadSanitizer, and finally the fuzz targets, each replaying its checked-in corpus and fuzzing
-# for a fixed number of runs.
+# for a fixed number of runs. After the plain run, scripts/check-package.sh checks the man page
+# and the .deb made from that build.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -21,6 +22,7 @@ run_suite() {
 }
 
 run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+scripts/check-package.sh build/test
 run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DQUARNEL_SANITIZE=address,undefined
 
 # ThreadSanitizer cannot share a build with the sanitizers above; it needs only the test

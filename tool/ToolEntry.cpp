@@ -7,6 +7,7 @@
 #include "OptionMap.h"
 #include "PrintMessage.h"
 #include "StorageFileTool.h"
+#include "ToolVersion.h"
 #include "strings/ByteNameConversion.h"
 
 int RunToolEntry(int ArgumentCount, const char* const* Arguments) {
@@ -20,6 +21,11 @@ int RunToolEntry(int ArgumentCount, const char* const* Arguments) {
     OptionArguments.Add(DecodeByteName(Argument, Count));
   }
   const FOptionMap Options = BuildOptionMap(OptionArguments);
+  // Asked for the version, the tool reports it and does nothing else, whatever other options say.
+  if (AsksForVersion(Options)) {
+    PrintVersion();
+    return 0;
+  }
 
   FStorageFileTool& Tool = FStorageFileTool::Get();
   Tool.ParseOptions(Options);

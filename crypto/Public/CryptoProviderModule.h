@@ -16,4 +16,7 @@ class FCryptoProviderModule : public IRuntimeModule {
 
   // A new context, owned by the caller. Uses no state of the module.
   static std::unique_ptr<FCryptoContext> CreateCryptoContext();
+
+  // The crypto library in use at run time, as it names itself ("OpenSSL 3.0.17 1 Jul 2025").
+  static const char* GetLibraryVersion();
 };

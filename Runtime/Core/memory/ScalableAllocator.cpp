@@ -5,6 +5,8 @@
 #include "memory/OutputDevice.h"
 #include "strings/WideString.h"
 
+#include <tbb/version.h>
+
 #if !defined(QUARNEL_SANITIZED)
 
 #include <tbb/scalable_allocator.h>
@@ -72,6 +74,10 @@ size_t BackendBlockSize(void* Ptr) {
 }  // namespace
 
 #endif
+
+const char* FScalableAllocator::GetLibraryVersion() {
+  return TBB_VERSION_STRING;
+}
 
 uint32 FScalableAllocator::EffectiveAlignment(uint64 Size, uint32 Alignment) {
   const uint32 Default = Size >= 16 ? 16 : 8;

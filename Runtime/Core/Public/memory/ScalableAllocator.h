@@ -9,6 +9,9 @@ class FScalableAllocator final : public IMemoryAllocator {
  public:
   // 16 for blocks of 16 bytes or more, 8 below; a larger requested alignment wins.
   static uint32 EffectiveAlignment(uint64 Size, uint32 Alignment);
+  // The TBB version the program was built with, such as "2021.8"; tbbmalloc has no call that
+  // reports the version loaded at run time.
+  static const char* GetLibraryVersion();
 
   void* Allocate(uint64 Size, uint32 Alignment) override;
   void* TryAllocate(uint64 Size, uint32 Alignment) override;
