@@ -41,20 +41,29 @@ done
 echo "== unpacked launchers" >&2
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
-dpkg-deb -x "$deb" "$scratch/unpacked"
+# A space in the install's path must not split the launcher's path to the executable.
+unpacked="$scratch/un packed"
+dpkg-deb -x "$deb" "$unpacked"
 mkdir "$scratch/work"
 cp examples/quillhold-example.qh "$scratch/work/"
 # Also through a link to a launcher, placed elsewhere: it finds the executable from its target.
-ln -s "$scratch/unpacked/usr/bin/quarnel" "$scratch/linked-quarnel"
+ln -s "$unpacked/usr/bin/quarnel" "$scratch/linked-quarnel"
 key=2dd61a0e0768416914ddb549cf481aa44c17a51829d16ac44a482abf5e185385
-for launcher in unpacked/usr/bin/quarnel unpacked/usr/bin/Quarnel linked-quarnel; do
+# Each launcher by its path, and quarnel found on PATH, as a shell user runs it.
+for launcher in "$unpacked/usr/bin/quarnel" "$unpacked/usr/bin/Quarnel" \
+  "$scratch/linked-quarnel" quarnel; do
   rm -f "$scratch/work/plain.txt"
-  printed="$(cd "$scratch/work" && "$scratch/$launcher" -input quillhold-example.qh \
-    -output plain.txt -key "$key" -mode title)"
+  printed="$(cd "$scratch/work" && PATH="$unpacked/usr/bin:$PATH" "$launcher" \
+    -input quillhold-example.qh -output plain.txt -key "$key" -mode title)"
   [ "$printed" = "Files Processed: 1" ] || fail "$launcher printed: $printed"
   cmp -s "$scratch/work/plain.txt" examples/quillhold-example.txt ||
     fail "$launcher did not write the example's plain text into the working folder"
 done
-"$scratch/unpacked/usr/bin/quarnel" --version | grep -q '^Quarnel ' ||
+# Called directly, the executable keeps its own rule: the relative input means a file beside it.
+printed="$(cd "$scratch/work" && "$unpacked/usr/lib/quarnel/Quarnel" -input quillhold-example.qh \
+  -output plain.txt -key "$key" -mode title)"
+[ "$printed" = "$(printf 'Error: could not read input file.\nFiles Processed: 0')" ] ||
+  fail "the executable called directly printed: $printed"
+"$unpacked/usr/bin/quarnel" --version | grep -q '^Quarnel ' ||
   fail "the unpacked launcher does not print the version"
 echo "check-package: $deb passed (Depends: $depends)" >&2
