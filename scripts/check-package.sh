@@ -64,6 +64,6 @@ printed="$(cd "$scratch/work" && "$unpacked/usr/lib/quarnel/Quarnel" -input quil
   -output plain.txt -key "$key" -mode title)"
 [ "$printed" = "$(printf 'Error: could not read input file.\nFiles Processed: 0')" ] ||
   fail "the executable called directly printed: $printed"
-"$unpacked/usr/bin/quarnel" --version | grep -q '^Quarnel ' ||
-  fail "the unpacked launcher does not print the version"
+version="$("$unpacked/usr/bin/quarnel" --version)"
+[ "${version#Quarnel }" != "$version" ] || fail "the unpacked launcher printed: $version"
 echo "check-package: $deb passed (Depends: $depends)" >&2
