@@ -1,5 +1,5 @@
-// Both storage file headers read from any bytes: the verdict, the failure message and the fields
-// read must follow the format rules, no read may pass the end, and an accepted Quillhold header
+// Both storage file headers read from any bytes: the fault returned and the fields read must
+// follow the format rules, no read may pass the end, and an accepted Quillhold header
 // must write back as the bytes it was read from.
 #include <cstring>
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-enum class EVerdict { Accepted, WrongMagic, WrongHeaderSize, VersionMismatch, InputError };
+using enum EStorageHeaderFault;
 
 uint16 ReadUInt16(const TArray<uint8>& Bytes, int32 Offset) {
   return static_cast<uint16>(Bytes[Offset] | (Bytes[Offset + 1] << 8));
@@ -25,73 +25,55 @@ int64 ReadInt64(const TArray<uint8>& Bytes, int32 Offset) {
   return static_cast<int64>(Value);
 }
 
-// The verdicts for a file at least as long as the fixed fields, which is all the file procedures
+// The faults of a file at least as long as the fixed fields, which is all the file procedures
 // ever hand to the readers.
-EVerdict ExpectVornhold(const TArray<uint8>& Bytes) {
+EStorageHeaderFault ExpectVornhold(const TArray<uint8>& Bytes) {
   if (ReadUInt16(Bytes, 0) != VornholdFileMagic) {
-    return EVerdict::WrongMagic;
+    return WrongMagic;
   }
   // A negative version passes the read, but a later failure is then named by the version taken
   // as unsigned.
   const uint16 Version = ReadUInt16(Bytes, 2);
   const bool bVersionRefused = static_cast<int16>(Version) > VornholdFileVersion;
   if (bVersionRefused || (Bytes.Num() == 44 && ReadInt64(Bytes, 36) != 0)) {
-    return Version > VornholdFileVersion ? EVerdict::VersionMismatch : EVerdict::InputError;
+    return Version > VornholdFileVersion ? VersionMismatch : InputError;
   }
-  return EVerdict::Accepted;
+  return None;
 }
 
-EVerdict ExpectQuillhold(const TArray<uint8>& Bytes) {
+EStorageHeaderFault ExpectQuillhold(const TArray<uint8>& Bytes) {
   if (ReadUInt16(Bytes, 0) != QuillholdFileMagic) {
-    return EVerdict::WrongMagic;
+    return WrongMagic;
   }
   const uint16 Version = ReadUInt16(Bytes, 2);
   if (Version != QuillholdFileVersion) {
-    return Version > QuillholdFileVersion ? EVerdict::VersionMismatch : EVerdict::InputError;
+    return Version > QuillholdFileVersion ? VersionMismatch : InputError;
   }
   const int16 HeaderSize = static_cast<int16>(ReadUInt16(Bytes, 4));
   if (HeaderSize < 42 || HeaderSize > Bytes.Num()) {
-    return EVerdict::WrongHeaderSize;
+    return WrongHeaderSize;
   }
   if (Bytes.Num() == 42 && ReadInt64(Bytes, 34) != 0) {
-    return EVerdict::InputError;
+    return InputError;
   }
-  return EVerdict::Accepted;
-}
-
-EVerdict VerdictOfMessage(const char* Message) {
-  if (std::strstr(Message, "wrong magic number") != nullptr) {
-    return EVerdict::WrongMagic;
-  }
-  if (std::strstr(Message, "wrong header size") != nullptr) {
-    return EVerdict::WrongHeaderSize;
-  }
-  if (std::strstr(Message, "version mismatch") != nullptr) {
-    return EVerdict::VersionMismatch;
-  }
-  FUZZ_CHECK(std::strcmp(Message, "Error: Input error while reading file.\n") == 0);
-  return EVerdict::InputError;
+  return None;
 }
 
 void CheckVornhold(const TArray<uint8>& Bytes) {
   FMemoryReader Reader(Bytes);
   FVornholdFileHeader Header;
-  Header.Magic = VornholdFileMagic;
-  Header.Version = VornholdFileVersion;
-  SerializeVornholdHeader(Reader, Header);
+  const EStorageHeaderFault Fault = ReadVornholdHeader(Reader, Header);
   FUZZ_CHECK(Reader.GetPosition() <= Bytes.Num());
+  FUZZ_CHECK((Fault != None) == Reader.HasError());
 
   if (Bytes.Num() < GetVornholdHeaderSize()) {
-    FUZZ_CHECK(Reader.HasError());
+    FUZZ_CHECK(Fault != None && Fault != WrongHeaderSize);
     return;
   }
-  const EVerdict Expected = ExpectVornhold(Bytes);
-  if (Reader.HasError()) {
-    FUZZ_CHECK(Expected != EVerdict::Accepted);
-    FUZZ_CHECK(VerdictOfMessage(GetVornholdReadFailureMessage(Header)) == Expected);
+  FUZZ_CHECK(Fault == ExpectVornhold(Bytes));
+  if (Fault != None) {
     return;
   }
-  FUZZ_CHECK(Expected == EVerdict::Accepted);
   FUZZ_CHECK(Reader.GetPosition() == 44);
   FUZZ_CHECK(std::memcmp(Header.IV, Bytes.GetData() + 4, 16) == 0);
   FUZZ_CHECK(std::memcmp(Header.AuthTag, Bytes.GetData() + 20, 16) == 0);
@@ -101,22 +83,18 @@ void CheckVornhold(const TArray<uint8>& Bytes) {
 void CheckQuillhold(const TArray<uint8>& Bytes) {
   FMemoryReader Reader(Bytes);
   FQuillholdFileHeader Header;
-  Header.Magic = QuillholdFileMagic;
-  Header.Version = QuillholdFileVersion;
-  SerializeQuillholdHeader(Reader, Header);
+  const EStorageHeaderFault Fault = ReadQuillholdHeader(Reader, Header);
   FUZZ_CHECK(Reader.GetPosition() <= Bytes.Num());
+  FUZZ_CHECK((Fault != None) == Reader.HasError());
 
   if (Bytes.Num() < GetQuillholdHeaderSize()) {
-    FUZZ_CHECK(Reader.HasError());
+    FUZZ_CHECK(Fault != None);
     return;
   }
-  const EVerdict Expected = ExpectQuillhold(Bytes);
-  if (Reader.HasError()) {
-    FUZZ_CHECK(Expected != EVerdict::Accepted);
-    FUZZ_CHECK(VerdictOfMessage(GetQuillholdReadFailureMessage(Header, Bytes.Num())) == Expected);
+  FUZZ_CHECK(Fault == ExpectQuillhold(Bytes));
+  if (Fault != None) {
     return;
   }
-  FUZZ_CHECK(Expected == EVerdict::Accepted);
   // The reserved bytes are skipped: the ciphertext starts right here.
   FUZZ_CHECK(Reader.GetPosition() == Header.HeaderSize);
   FUZZ_CHECK(std::memcmp(Header.IV, Bytes.GetData() + 6, 12) == 0);

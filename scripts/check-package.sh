@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks what an install delivers, from a configured build folder (default build/test): the man
+# Checks what an install delivers, from a configured build folder (default build/release): the man
 # page renders without warnings; cpack makes the .deb, which holds the executable, both launchers
 # and the man page and declares the libraries it needs; and, unpacked into a scratch folder, its
 # launchers decrypt an example given by a path relative to the working folder.
@@ -8,7 +8,7 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
-build="${1:-build/test}"
+build="${1:-build/release}"
 
 fail() {
   echo "check-package: $*" >&2

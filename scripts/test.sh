@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite through ctest: once plain,
-# then again under AddressSanitizer and UndefinedBehaviorSanitizer in a build folder of its own,
-# then the threading tests (ctest label "threads") and the folder stress test under
+# Installs what is missing, builds, and runs the whole test suite through ctest: once plain in
+# Release, in the build folder scripts/run.sh runs from, so the end-to-end tests run the binary
+# users get; then again under AddressSanitizer and UndefinedBehaviorSanitizer in a build folder
+# of its own, then the threading tests (ctest label "threads") and the folder stress test under
 # ThreadSanitizer, and finally the fuzz targets, each replaying its checked-in corpus and fuzzing
 # for a fixed number of runs. After the plain run, scripts/check-package.sh checks the man page
 # and the .deb made from that build.
@@ -21,8 +22,8 @@ run_suite() {
   ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 }
 
-run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
-scripts/check-package.sh build/test
+run_suite build/release -DCMAKE_BUILD_TYPE=Release -DQUARNEL_BUILD_TESTS=ON
+scripts/check-package.sh build/release
 run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DQUARNEL_SANITIZE=address,undefined
 
 # ThreadSanitizer cannot share a build with the sanitizers above; it needs only the test

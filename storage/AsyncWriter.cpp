@@ -8,6 +8,7 @@
 #include <string>
 
 #include "SpinWaitInternal.h"
+#include "commandline/CommandLineParse.h"
 #include "commandline/CoreCommandLine.h"
 #include "strings/TextCompare.h"
 #include "threads/ExitRequest.h"
@@ -27,11 +28,6 @@ constexpr int32 QuietWaitsBeforeGivingUp = 50;
 constexpr int64 LargestChunk = 1 << 30;
 
 std::atomic<double> FlushIntervalSeconds{0.2};
-
-bool IsLetterOrDigit(TCHAR Char) {
-  return (Char >= u'0' && Char <= u'9') || (Char >= u'a' && Char <= u'z') ||
-         (Char >= u'A' && Char <= u'Z');
-}
 
 // Looks for LOGFLUSHINTERVAL= at the start of a word and, when a number follows, makes it the
 // process-wide interval.
@@ -201,6 +197,9 @@ void FAsyncWriter::WaitForRequests() {
 
 void FAsyncWriter::WriteOut(bool bOnThread) {
   while (PendingRequests.load() > 0) {
+    // Taken before the indices: a flush asked for after the caller's last write then finds that
+    // write among the bytes handed over below.
+    const int32 Flushes = FlushRequests.load();
     const int32 Read = ReadIndex.load(std::memory_order_relaxed);
     const int32 Write = WriteIndex.load(std::memory_order_acquire);
     uint8* const Data = Buffer.GetData();
@@ -214,14 +213,16 @@ void FAsyncWriter::WriteOut(bool bOnThread) {
     if (Inner.HasError()) {
       bInnerFailed = true;
     }
-    PendingRequests.fetch_sub(1);
     if (bOnThread && NowSeconds() - LastFlushTime > FlushIntervalSeconds) {
       FlushInner();
     }
-    if (FlushRequests.load() > 0) {
+    if (Flushes > 0) {
       FlushInner();
-      FlushRequests.fetch_sub(1);
+      FlushRequests.fetch_sub(Flushes);
     }
+    // Only now is the request handled: a caller waiting in FlushArchive returns after the flush,
+    // with its failure in bInnerFailed, and no longer shares the inner archive with this thread.
+    PendingRequests.fetch_sub(1);
     WakeIfAsleep(*RequestsHandled, bCallerAsleep);
   }
 }

@@ -64,15 +64,23 @@ FArchive& SerializeQuillholdHeader(FArchive& Ar, FQuillholdFileHeader& Header) {
   return Ar;
 }
 
-const char* GetQuillholdReadFailureMessage(const FQuillholdFileHeader& Header, int64 FileSize) {
+EStorageHeaderFault ReadQuillholdHeader(FArchive& Ar, FQuillholdFileHeader& Header) {
+  Header = FQuillholdFileHeader();
+  Header.Magic = QuillholdFileMagic;
+  Header.Version = QuillholdFileVersion;
+  SerializeQuillholdHeader(Ar, Header);
+  if (!Ar.HasError()) {
+    return EStorageHeaderFault::None;
+  }
   if (Header.Magic != QuillholdFileMagic) {
-    return WrongMagicMessage;
+    return EStorageHeaderFault::WrongMagic;
   }
-  if (Header.HeaderSize < QuillholdFixedSize || Header.HeaderSize > FileSize) {
-    return "Error: Reading file with wrong header size (possibly corrupted data).\n";
+  if (Header.HeaderSize < QuillholdFixedSize || Header.HeaderSize > Ar.GetTotalSize()) {
+    return EStorageHeaderFault::WrongHeaderSize;
   }
+  // Version 0 was refused too, but it is no newer format: it stays an input error.
   if (Header.Version > QuillholdFileVersion) {
-    return VersionMismatchMessage;
+    return EStorageHeaderFault::VersionMismatch;
   }
-  return InputErrorMessage;
+  return EStorageHeaderFault::InputError;
 }

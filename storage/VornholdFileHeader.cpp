@@ -35,12 +35,19 @@ FArchive& SerializeVornholdHeader(FArchive& Ar, FVornholdFileHeader& Header) {
   return Ar;
 }
 
-const char* GetVornholdReadFailureMessage(const FVornholdFileHeader& Header) {
+EStorageHeaderFault ReadVornholdHeader(FArchive& Ar, FVornholdFileHeader& Header) {
+  Header = FVornholdFileHeader();
+  Header.Magic = VornholdFileMagic;
+  Header.Version = VornholdFileVersion;
+  SerializeVornholdHeader(Ar, Header);
+  if (!Ar.HasError()) {
+    return EStorageHeaderFault::None;
+  }
   if (Header.Magic != VornholdFileMagic) {
-    return WrongMagicMessage;
+    return EStorageHeaderFault::WrongMagic;
   }
   if (static_cast<uint16>(Header.Version) > static_cast<uint16>(VornholdFileVersion)) {
-    return VersionMismatchMessage;
+    return EStorageHeaderFault::VersionMismatch;
   }
-  return InputErrorMessage;
+  return EStorageHeaderFault::InputError;
 }

@@ -1,5 +1,4 @@
-// Decrypting one Vornhold or Quillhold file: one procedure, given the format's header reader.
-#include <cstring>
+// Decrypting one Vornhold or Quillhold file: the formats differ only in their header.
 #include <memory>
 #include <new>
 #include <utility>
@@ -7,6 +6,7 @@
 #include "AsyncReader.h"
 #include "CryptoContextAccessInternal.h"
 #include "EncryptedFileArchiveReader.h"
+#include "HeaderFaultMessageInternal.h"
 #include "PayloadCopyInternal.h"
 #include "PrintMessage.h"
 #include "QuillholdFileHeader.h"
@@ -19,90 +19,52 @@ namespace {
 
 constexpr int32 AsyncReaderBufferSize = 65536;
 
-// What a header gives the decryption, whichever format it came from.
-struct FPayloadCipherFields {
-  uint8 Iv[12] = {};
-  uint8 AuthTag[16] = {};
-  int64 PayloadSize = 0;
+// What both formats do before the header: the context, then the input, refused when it cannot
+// hold the format's smallest header. Reader is the last member, so it is released first.
+struct FDecryptionInput {
+  std::unique_ptr<FCryptoContext> Context;
+  std::unique_ptr<FArchive> Reader;
 };
 
-// What the two formats differ in: the smallest file, and a header reader that returns the
-// message for a header it refused, or null.
-struct FStorageFileFormat {
-  int32 (*GetHeaderSize)();
-  const char* (*ReadHeader)(FArchive& Reader, FPayloadCipherFields& Fields);
-};
-
-// The fields both headers have; only the first 12 bytes of a Vornhold IV field are the nonce.
-template <typename HeaderType>
-void TakeCipherFields(const HeaderType& Header, FPayloadCipherFields& Fields) {
-  std::memcpy(Fields.Iv, Header.IV, sizeof(Fields.Iv));
-  std::memcpy(Fields.AuthTag, Header.AuthTag, sizeof(Fields.AuthTag));
-  Fields.PayloadSize = Header.PayloadSize;
-}
-
-const char* ReadQuillholdHeader(FArchive& Reader, FPayloadCipherFields& Fields) {
-  FQuillholdFileHeader Header;
-  Header.Magic = QuillholdFileMagic;
-  Header.Version = QuillholdFileVersion;
-  SerializeQuillholdHeader(Reader, Header);
-  if (Reader.HasError()) {
-    return GetQuillholdReadFailureMessage(Header, Reader.GetTotalSize());
-  }
-  TakeCipherFields(Header, Fields);
-  return nullptr;
-}
-
-const char* ReadVornholdHeader(FArchive& Reader, FPayloadCipherFields& Fields) {
-  FVornholdFileHeader Header;
-  Header.Magic = VornholdFileMagic;
-  Header.Version = VornholdFileVersion;
-  SerializeVornholdHeader(Reader, Header);
-  if (Reader.HasError()) {
-    return GetVornholdReadFailureMessage(Header);
-  }
-  TakeCipherFields(Header, Fields);
-  return nullptr;
-}
-
-constexpr FStorageFileFormat QuillholdFormat = {GetQuillholdHeaderSize, ReadQuillholdHeader};
-constexpr FStorageFileFormat VornholdFormat = {GetVornholdHeaderSize, ReadVornholdHeader};
-
-// Objects are declared in the order they are made, so every early return releases them in the
-// reverse order.
-bool DecryptStorageFile(const FStorageFileFormat& Format, const FWideString& InputPath,
-                        const FWideString& OutputPath, TArray<uint8> KeyBytes) {
-  std::unique_ptr<FCryptoContext> Context = CreatePlatformCryptoContext();
-  if (!Context) {
+bool OpenDecryptionInput(const FWideString& InputPath, int32 HeaderSize, FDecryptionInput& Input) {
+  Input.Context = CreatePlatformCryptoContext();
+  if (!Input.Context) {
     PrintMessage("Error: could not create encryption context.\n");
     return false;
   }
-
-  IFileManagerService& Files = GetFileManagerService();
-  std::unique_ptr<FArchive> Reader = Files.OpenReadArchive(InputPath.Text(), 0);
-  if (!Reader || Reader->HasError()) {
+  Input.Reader = GetFileManagerService().OpenReadArchive(InputPath.Text(), 0);
+  if (!Input.Reader || Input.Reader->HasError()) {
     PrintMessage("Error: could not read input file.\n");
     return false;
   }
-  if (Reader->GetTotalSize() < Format.GetHeaderSize()) {
+  if (Input.Reader->GetTotalSize() < HeaderSize) {
     PrintMessage("Error: input file is too small. Must be corrupted.\n");
     return false;
   }
-  FPayloadCipherFields Fields;
-  if (const char* Refusal = Format.ReadHeader(*Reader, Fields)) {
-    PrintMessage("%s", Refusal);
-    return false;
-  }
+  return true;
+}
 
-  std::unique_ptr<IStreamDecryptor> Decryptor = Context->CreateGcmDecryptor(
-      FByteView(KeyBytes.GetData(), KeyBytes.Num()), FByteView(Fields.Iv, sizeof(Fields.Iv)),
-      FByteView(Fields.AuthTag, sizeof(Fields.AuthTag)));
+bool AcceptHeader(EStorageHeaderFault Fault) {
+  if (Fault == EStorageHeaderFault::None) {
+    return true;
+  }
+  PrintMessage("%s", GetHeaderFaultMessage(Fault));
+  return false;
+}
+
+// The rest, from the header's fields on. Objects are declared in the order they are made, so every
+// early return releases them in the reverse order, and Input's context after them all.
+bool DecryptPayload(FDecryptionInput& Input, const FWideString& OutputPath,
+                    const TArray<uint8>& KeyBytes, FByteView Iv, FByteView AuthTag,
+                    int64 PayloadSize) {
+  std::unique_ptr<IStreamDecryptor> Decryptor =
+      Input.Context->CreateGcmDecryptor(FByteView(KeyBytes.GetData(), KeyBytes.Num()), Iv, AuthTag);
   if (!Decryptor) {
     PrintMessage("Error: Could not create decryptor.\n");
     return false;
   }
   std::unique_ptr<FEncryptedFileArchiveReader> EncryptedArchive =
-      CreateEncryptedFileArchiveReader(Reader, Decryptor, Fields.PayloadSize);
+      CreateEncryptedFileArchiveReader(Input.Reader, Decryptor, PayloadSize);
   if (!EncryptedArchive) {
     PrintMessage("Error: could not create encrypted file archive reader.\n");
     return false;
@@ -122,7 +84,7 @@ bool DecryptStorageFile(const FStorageFileFormat& Format, const FWideString& Inp
   }
 
   const char* Failure = nullptr;
-  switch (CopyPayload(*AsyncReader, *Writer, Fields.PayloadSize)) {
+  switch (CopyPayload(*AsyncReader, *Writer, PayloadSize)) {
     case EPayloadCopyResult::ReadFailed:
       Failure = "Error: error while reading and decrypting file.\n";
       break;
@@ -148,12 +110,29 @@ bool DecryptStorageFile(const FStorageFileFormat& Format, const FWideString& Inp
 
 }  // namespace
 
+// The GCM nonce is 12 bytes: all of the Quillhold IV, the first 12 of the Vornhold IV field.
+constexpr int32 NonceSize = 12;
+
 bool FStorageFileTool::DecryptQuillholdFile(const FWideString& InputPath,
                                             const FWideString& OutputPath, TArray<uint8> KeyBytes) {
-  return DecryptStorageFile(QuillholdFormat, InputPath, OutputPath, std::move(KeyBytes));
+  FDecryptionInput Input;
+  FQuillholdFileHeader Header;
+  if (!OpenDecryptionInput(InputPath, GetQuillholdHeaderSize(), Input) ||
+      !AcceptHeader(ReadQuillholdHeader(*Input.Reader, Header))) {
+    return false;
+  }
+  return DecryptPayload(Input, OutputPath, KeyBytes, FByteView(Header.IV, NonceSize),
+                        FByteView(Header.AuthTag, sizeof(Header.AuthTag)), Header.PayloadSize);
 }
 
 bool FStorageFileTool::DecryptVornholdFile(const FWideString& InputPath,
                                            const FWideString& OutputPath, TArray<uint8> KeyBytes) {
-  return DecryptStorageFile(VornholdFormat, InputPath, OutputPath, std::move(KeyBytes));
+  FDecryptionInput Input;
+  FVornholdFileHeader Header;
+  if (!OpenDecryptionInput(InputPath, GetVornholdHeaderSize(), Input) ||
+      !AcceptHeader(ReadVornholdHeader(*Input.Reader, Header))) {
+    return false;
+  }
+  return DecryptPayload(Input, OutputPath, KeyBytes, FByteView(Header.IV, NonceSize),
+                        FByteView(Header.AuthTag, sizeof(Header.AuthTag)), Header.PayloadSize);
 }

@@ -8,7 +8,7 @@
 #include "CoreTypes.h"
 #include "archives/Archive.h"
 #include "containers/Array.h"
-#include "threads/CriticalSection.h"
+#include "memory/CriticalSection.h"
 #include "threads/Runnable.h"
 
 class FWorkerThread;
@@ -16,9 +16,9 @@ class IWaitEvent;
 
 // One producer (the reader's thread) and one consumer (the owner). The reader reads the
 // source's total size once, from the source's current position; the source is not owned and
-// must outlive the reader. Errors of the source show on this reader's error flag after the
-// SerializeBytes that takes the bytes read with them. When no thread can run, or when the whole
-// source fits in the ring, the consumer's calls read the source themselves.
+// must outlive the reader. Errors of the source show on this reader's error flag at the latest
+// after the SerializeBytes that takes the bytes read with them. When no thread can run, or when the
+// whole source fits in the ring, the consumer's calls read the source themselves.
 class FAsyncReader final : public IRunnable, public FArchive {
  public:
   // BufferSize bytes of ring buffer (at least 2), of which one always stays free.

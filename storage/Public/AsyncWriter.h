@@ -8,7 +8,7 @@
 #include "CoreTypes.h"
 #include "archives/Archive.h"
 #include "containers/Array.h"
-#include "threads/CriticalSection.h"
+#include "memory/CriticalSection.h"
 #include "threads/Runnable.h"
 
 class FWorkerThread;
@@ -30,8 +30,8 @@ class FAsyncWriter final : public IRunnable, public FArchive {
   // Queues Length bytes. Waits for the thread first when they do not fit beside the bytes
   // still queued; a write as large as the buffer grows it to Length + 1 bytes.
   void SerializeBytes(void* Data, int64 Length) override;
-  // Returns once every queued byte has reached the inner archive; the inner archive's own
-  // flush, which this asks for, may still run on the writer's thread.
+  // Returns once every queued byte has reached the inner archive and the inner archive has been
+  // flushed after them, with a failure of either on this writer's flag.
   void FlushArchive() override;
 
   int32 GetBufferSize() const { return Buffer.Num(); }

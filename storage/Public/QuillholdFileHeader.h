@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CoreTypes.h"
+#include "StorageHeaderFault.h"
 
 class FArchive;
 
@@ -30,7 +31,8 @@ int32 GetQuillholdHeaderSize();
 // Returns Ar.
 FArchive& SerializeQuillholdHeader(FArchive& Ar, FQuillholdFileHeader& Header);
 
-// The message to print for a read that raised the error flag, chosen from what was read into a
-// header that started as {Magic QuillholdFileMagic, Version QuillholdFileVersion, HeaderSize 42,
-// all else zero}. FileSize is the reading archive's total size.
-const char* GetQuillholdReadFailureMessage(const FQuillholdFileHeader& Header, int64 FileSize);
+// Reads the header as the decryption does: Header is first set to {Magic QuillholdFileMagic,
+// Version QuillholdFileVersion, HeaderSize 42, all else zero}, so that a field the read never
+// reached cannot name the fault. Returns None when the header was accepted, else the first fault
+// that the fields read so far show, checked in the order magic, header size, version.
+EStorageHeaderFault ReadQuillholdHeader(FArchive& Ar, FQuillholdFileHeader& Header);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CoreTypes.h"
+#include "StorageHeaderFault.h"
 
 class FArchive;
 
@@ -28,6 +29,9 @@ int32 GetVornholdHeaderSize();
 // so far stay in Header. Returns Ar.
 FArchive& SerializeVornholdHeader(FArchive& Ar, FVornholdFileHeader& Header);
 
-// The message to print for a read that raised the error flag, chosen from what was read into a
-// header that started as {Magic VornholdFileMagic, Version VornholdFileVersion, all else zero}.
-const char* GetVornholdReadFailureMessage(const FVornholdFileHeader& Header);
+// Reads the header as the decryption does: Header is first set to {Magic VornholdFileMagic,
+// Version VornholdFileVersion, all else zero}, so that a field the read never reached cannot name
+// the fault. Returns None when the header was accepted, else the first fault that the fields read
+// so far show, checked in the order magic, version; the version is judged as unsigned here, so a
+// negative version that passed the read still names a later failure.
+EStorageHeaderFault ReadVornholdHeader(FArchive& Ar, FVornholdFileHeader& Header);

@@ -210,8 +210,8 @@ const FCase Cases[] = {
      CouldNotRead + NoFiles},
     // Bytes that are not UTF-8 are kept, one character each: the key keeps its size.
     {"InvalidUtf8Arguments",
-     {"-input", "\xff\xfe", "-output", "o\xc3", "-key", "\x80" + Key64.substr(1), "-user",
-      "\xed\xa0\x80"},
+     {"-input", "\xff\xfe", "-output", "o\xc3", "-key", std::string("\x80").append(Key64, 1),
+      "-user", "\xed\xa0\x80"},
      CouldNotRead + NoFiles},
 
     // Quillhold decryption.

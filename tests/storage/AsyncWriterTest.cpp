@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "AsyncTestArchives.h"
@@ -97,6 +100,37 @@ TEST(AsyncWriterTest, InnerFailureRaisesTheWritersFlag) {
   EXPECT_FALSE(Writer.HasError()) << "the first write went through";
   WritePattern(Writer, 100, 100);
   Writer.FlushArchive();
+  EXPECT_TRUE(Writer.HasError());
+}
+
+namespace {
+// Once it holds bytes, its flush takes a while and then fails.
+class FSlowFailingFlushArchive : public FRecordingArchive {
+ public:
+  void FlushArchive() override {
+    bInFlush = true;
+    FRecordingArchive::FlushArchive();
+    if (Received > 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      RaiseError();
+    }
+    bInFlush = false;
+  }
+
+  std::atomic<bool> bInFlush{false};
+};
+}  // namespace
+
+// The flush FlushArchive asks for has run when it returns: its failure shows at once, and the
+// caller is alone with the inner archive.
+TEST(AsyncWriterTest, FlushArchiveWaitsForTheInnerFlushAndItsFailure) {
+  FSlowFailingFlushArchive Inner;
+  FAsyncWriter Writer(Inner);
+  WritePattern(Writer, 0, 100);
+  // The write is handled alone, so that the flush is a request of its own.
+  ASSERT_TRUE(WaitUntil([&] { return Inner.Received == 100; }));
+  Writer.FlushArchive();
+  EXPECT_FALSE(Inner.bInFlush);
   EXPECT_TRUE(Writer.HasError());
 }
 

@@ -3,37 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <string>
 
 #include "StorageFileBytes.h"
+#include "StorageHeaderFaultPrinter.h"
 #include "archives/MemoryReader.h"
 #include "archives/MemoryWriter.h"
 
 namespace {
-const char* const WrongMagic =
-    "Error: Reading file with wrong magic number (possibly corrupted data).\n";
-const char* const WrongHeaderSize =
-    "Error: Reading file with wrong header size (possibly corrupted data).\n";
-const char* const VersionMismatch =
-    "Error: file version mismatch. Update decryption tool to latest version.\n";
-const char* const InputError = "Error: Input error while reading file.\n";
+using enum EStorageHeaderFault;
 
 struct FReadResult {
   FQuillholdFileHeader Header;
-  const char* Message = nullptr;  // null when the read succeeded
+  EStorageHeaderFault Fault = None;
   int64 Position = 0;
 };
 
-// Reads as the per-title decryption does: start values, read, pick the message on error.
+// Reads into a record that starts as the placeholder: the read must set its own start values.
 FReadResult ReadQuillhold(const TArray<uint8>& Bytes) {
   FReadResult Result;
-  Result.Header.Magic = QuillholdFileMagic;
-  Result.Header.Version = QuillholdFileVersion;
   FMemoryReader Reader(Bytes);
-  SerializeQuillholdHeader(Reader, Result.Header);
-  if (Reader.HasError()) {
-    Result.Message = GetQuillholdReadFailureMessage(Result.Header, Reader.GetTotalSize());
-  }
+  Result.Fault = ReadQuillholdHeader(Reader, Result.Header);
   Result.Position = Reader.GetPosition();
   return Result;
 }
@@ -48,18 +37,18 @@ TEST(QuillholdFileHeaderTest, FixedSizeIs42AndPlaceholderIsZero) {
   EXPECT_EQ(Placeholder.PayloadSize, 0);
 }
 
-TEST(QuillholdFileHeaderTest, ChecksAndMessages) {
+TEST(QuillholdFileHeaderTest, ChecksAndFaults) {
   struct FCase {
     const char* Name;
     TArray<uint8> Bytes;
-    const char* Message;
+    EStorageHeaderFault Fault;
     int64 Position;  // where a successful read leaves the archive
   };
   const FCase Cases[] = {
-      {"42 bytes, payload 0", MakeQuillholdFile(0x789C, 1, 42, 0, 42), nullptr, 42},
+      {"42 bytes, payload 0", MakeQuillholdFile(0x789C, 1, 42, 0, 42), None, 42},
       {"42 bytes, payload 5", MakeQuillholdFile(0x789C, 1, 42, 5, 42), InputError, 0},
-      {"43 bytes, payload 1", MakeQuillholdFile(0x789C, 1, 42, 1, 43), nullptr, 42},
-      {"44 bytes, payload 2", MakeQuillholdFile(0x789C, 1, 42, 2, 44), nullptr, 42},
+      {"43 bytes, payload 1", MakeQuillholdFile(0x789C, 1, 42, 1, 43), None, 42},
+      {"44 bytes, payload 2", MakeQuillholdFile(0x789C, 1, 42, 2, 44), None, 42},
       {"41 bytes", MakeQuillholdFile(0x789C, 1, 42, 0, 41), WrongHeaderSize, 0},
       {"version 0", MakeQuillholdFile(0x789C, 0, 42, 0, 42), InputError, 0},
       {"version 2", MakeQuillholdFile(0x789C, 2, 42, 0, 42), VersionMismatch, 0},
@@ -67,8 +56,8 @@ TEST(QuillholdFileHeaderTest, ChecksAndMessages) {
       {"header size 41", MakeQuillholdFile(0x789C, 1, 41, 0, 60), WrongHeaderSize, 0},
       {"header size -1", MakeQuillholdFile(0x789C, 1, -1, 0, 60), WrongHeaderSize, 0},
       {"header size past the file", MakeQuillholdFile(0x789C, 1, 61, 0, 60), WrongHeaderSize, 0},
-      {"header size 50, file of 50", MakeQuillholdFile(0x789C, 1, 50, 0, 50), nullptr, 50},
-      {"header size 50, payload 10", MakeQuillholdFile(0x789C, 1, 50, 10, 60), nullptr, 50},
+      {"header size 50, file of 50", MakeQuillholdFile(0x789C, 1, 50, 0, 50), None, 50},
+      {"header size 50, payload 10", MakeQuillholdFile(0x789C, 1, 50, 10, 60), None, 50},
       {"Vornhold magic", MakeVornholdFile(0x1F8B, 2, 0, 44), WrongMagic, 0},
       {"bytes swapped magic", MakeQuillholdFile(0x9C78, 1, 42, 0, 42), WrongMagic, 0},
       // Below 42 bytes even the starting header size exceeds the file, and the header size is
@@ -80,9 +69,8 @@ TEST(QuillholdFileHeaderTest, ChecksAndMessages) {
   for (const FCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     const FReadResult Result = ReadQuillhold(C.Bytes);
-    EXPECT_EQ(std::string(Result.Message ? Result.Message : "(none)"),
-              std::string(C.Message ? C.Message : "(none)"));
-    if (!C.Message) {
+    EXPECT_EQ(Result.Fault, C.Fault);
+    if (C.Fault == None) {
       EXPECT_EQ(Result.Position, C.Position);
     }
   }
@@ -135,7 +123,7 @@ TEST(QuillholdFileHeaderTest, PlaceholderThenFinalHeaderRoundTrips) {
   EXPECT_EQ(Bytes, Expected);
 
   const FReadResult Read = ReadQuillhold(Bytes);
-  ASSERT_EQ(Read.Message, nullptr);
+  ASSERT_EQ(Read.Fault, None);
   EXPECT_EQ(std::memcmp(&Read.Header.IV, &Final.IV, sizeof(Final.IV)), 0);
   EXPECT_EQ(std::memcmp(&Read.Header.AuthTag, &Final.AuthTag, sizeof(Final.AuthTag)), 0);
   EXPECT_EQ(Read.Header.PayloadSize, 3);

@@ -2,34 +2,24 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "StorageFileBytes.h"
+#include "StorageHeaderFaultPrinter.h"
 #include "archives/MemoryReader.h"
 
 namespace {
-const char* const WrongMagic =
-    "Error: Reading file with wrong magic number (possibly corrupted data).\n";
-const char* const VersionMismatch =
-    "Error: file version mismatch. Update decryption tool to latest version.\n";
-const char* const InputError = "Error: Input error while reading file.\n";
+using enum EStorageHeaderFault;
 
 struct FReadResult {
   FVornholdFileHeader Header;
-  const char* Message = nullptr;  // null when the read succeeded
+  EStorageHeaderFault Fault = None;
   int64 Position = 0;
 };
 
-// Reads as the per-user decryption does: start values, read, pick the message on error.
+// Reads into a zeroed record: the read must set its own start values.
 FReadResult ReadVornhold(const TArray<uint8>& Bytes) {
   FReadResult Result;
-  Result.Header.Magic = VornholdFileMagic;
-  Result.Header.Version = VornholdFileVersion;
   FMemoryReader Reader(Bytes);
-  SerializeVornholdHeader(Reader, Result.Header);
-  if (Reader.HasError()) {
-    Result.Message = GetVornholdReadFailureMessage(Result.Header);
-  }
+  Result.Fault = ReadVornholdHeader(Reader, Result.Header);
   Result.Position = Reader.GetPosition();
   return Result;
 }
@@ -41,7 +31,7 @@ TEST(VornholdFileHeaderTest, HeaderSizeIs44) {
 
 TEST(VornholdFileHeaderTest, ReadsAValidHeader) {
   const FReadResult Result = ReadVornhold(MakeVornholdFile(0x1F8B, 2, 3, 47));
-  ASSERT_EQ(Result.Message, nullptr);
+  ASSERT_EQ(Result.Fault, None);
   EXPECT_EQ(Result.Position, 44);
   EXPECT_EQ(Result.Header.Magic, 0x1F8B);
   EXPECT_EQ(Result.Header.Version, 2);
@@ -58,21 +48,23 @@ TEST(VornholdFileHeaderTest, FirstBytesAreTheMagicLowByteFirst) {
   EXPECT_EQ(Bytes[1], 0x1F);
 }
 
-TEST(VornholdFileHeaderTest, ChecksAndMessages) {
+TEST(VornholdFileHeaderTest, ChecksAndFaults) {
   struct FCase {
     const char* Name;
     TArray<uint8> Bytes;
-    const char* Message;
+    EStorageHeaderFault Fault;
   };
   const FCase Cases[] = {
-      {"44 bytes, payload 0", MakeVornholdFile(0x1F8B, 2, 0, 44), nullptr},
+      {"44 bytes, payload 0", MakeVornholdFile(0x1F8B, 2, 0, 44), None},
       {"44 bytes, payload 5", MakeVornholdFile(0x1F8B, 2, 5, 44), InputError},
-      {"45 bytes, payload 5", MakeVornholdFile(0x1F8B, 2, 5, 45), nullptr},
-      {"version 0", MakeVornholdFile(0x1F8B, 0, 0, 44), nullptr},
-      {"version 1", MakeVornholdFile(0x1F8B, 1, 0, 44), nullptr},
-      {"version -1 passes as signed", MakeVornholdFile(0x1F8B, -1, 0, 44), nullptr},
+      {"45 bytes, payload 5", MakeVornholdFile(0x1F8B, 2, 5, 45), None},
+      {"version 0", MakeVornholdFile(0x1F8B, 0, 0, 44), None},
+      {"version 1", MakeVornholdFile(0x1F8B, 1, 0, 44), None},
+      {"version -1 passes as signed", MakeVornholdFile(0x1F8B, -1, 0, 44), None},
       {"version 3", MakeVornholdFile(0x1F8B, 3, 0, 44), VersionMismatch},
       {"negative version, file cut short", MakeVornholdFile(0x1F8B, -1, 0, 40), VersionMismatch},
+      {"negative version, payload past the end", MakeVornholdFile(0x1F8B, -1, 5, 44),
+       VersionMismatch},
       {"Quillhold magic", MakeQuillholdFile(0x789C, 1, 42, 0, 44), WrongMagic},
       {"zero magic", MakeVornholdFile(0, 2, 0, 44), WrongMagic},
       {"bytes swapped magic", MakeVornholdFile(0x8B1F, 2, 0, 44), WrongMagic},
@@ -87,9 +79,8 @@ TEST(VornholdFileHeaderTest, ChecksAndMessages) {
   for (const FCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     const FReadResult Result = ReadVornhold(C.Bytes);
-    EXPECT_EQ(std::string(Result.Message ? Result.Message : "(none)"),
-              std::string(C.Message ? C.Message : "(none)"));
-    if (!C.Message) {
+    EXPECT_EQ(Result.Fault, C.Fault);
+    if (C.Fault == None) {
       EXPECT_EQ(Result.Position, 44);
     }
   }

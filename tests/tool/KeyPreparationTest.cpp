@@ -70,7 +70,7 @@ TEST(StorageFileToolTest, PreparesKeys) {
   const FCase Cases[] = {
       {Key, u"", true, Plain},
       {Lower, u"", true, Plain},
-      {u"F" + Key.substr(2), u"", true, Odd},
+      {std::u16string(u"F").append(Key, 2), u"", true, Odd},
       {Key.substr(0, 2) + u"\u0141" + Key.substr(3), u"", true, NonAscii},
       {Key.substr(2), u"", true, {}},
       {Key + u"0", u"", true, {}},

@@ -7,11 +7,6 @@
 
 namespace {
 
-bool IsLetterOrDigit(TCHAR Char) {
-  const TCHAR Folded = ToUpperAscii(Char);
-  return (Folded >= u'A' && Folded <= u'Z') || (Folded >= u'0' && Folded <= u'9');
-}
-
 // What ends an unquoted value.
 bool IsBlank(TCHAR Char) {
   return Char == u' ' || Char == u'\r' || Char == u'\n' || Char == u'\t';
@@ -43,6 +38,11 @@ int32 FindWord(const TCHAR* Text, const TCHAR* Word, int32 WordLength,
 }
 
 }  // namespace
+
+bool IsLetterOrDigit(TCHAR Char) {
+  const TCHAR Folded = ToUpperAscii(Char);
+  return (Folded >= u'A' && Folded <= u'Z') || (Folded >= u'0' && Folded <= u'9');
+}
 
 bool HasSwitch(const TCHAR* Text, const TCHAR* Name) {
   const int32 NameLength = TextLength(Name);

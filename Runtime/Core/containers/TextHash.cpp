@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "strings/TextCompare.h"
+#include "AsciiCase.h"
 
 namespace {
 constexpr std::array<uint32, 256> MakeCrcTable() {

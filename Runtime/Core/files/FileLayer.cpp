@@ -8,9 +8,9 @@
 #include "containers/FunctionRef.h"
 #include "files/LastErrorCode.h"
 #include "files/PhysicalFileLayer.h"
+#include "memory/CriticalSection.h"
 #include "paths/Paths.h"
 #include "strings/TextCompare.h"
-#include "threads/CriticalSection.h"
 #include "threads/ParallelFor.h"
 #include "threads/ReadWriteLock.h"
 

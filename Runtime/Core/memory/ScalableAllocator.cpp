@@ -1,9 +1,11 @@
 // The process-wide allocator over TBB's scalable allocator.
 #include "memory/ScalableAllocator.h"
 
+#include <initializer_list>
+#include <iterator>
+
 #include "memory/OutOfMemory.h"
 #include "memory/OutputDevice.h"
-#include "strings/WideString.h"
 
 #include <tbb/version.h>
 
@@ -122,8 +124,14 @@ bool FScalableAllocator::QueryAllocationSize(void* Ptr, uint64& OutSize) {
   return true;
 }
 
+// Joined by hand into a line of fixed room, as the string library sits above the allocator.
 void FScalableAllocator::DumpStats(FOutputDevice& Output) {
-  Output.Log(
-      FWideString::FromFormat(u"Allocator Stats for %s: (not implemented)", GetAllocatorName())
-          .Text());
+  TCHAR Line[96] = {};
+  int32 Length = 0;
+  for (const TCHAR* Part : {u"Allocator Stats for ", GetAllocatorName(), u": (not implemented)"}) {
+    for (; *Part != 0 && Length < static_cast<int32>(std::size(Line)) - 1; ++Part) {
+      Line[Length++] = *Part;
+    }
+  }
+  Output.Log(Line);
 }

@@ -8,10 +8,6 @@
 
 namespace {
 
-bool IsSeparator(TCHAR Char) {
-  return Char == u'/' || Char == u'\\';
-}
-
 const TCHAR* OrEmpty(const TCHAR* Text) {
   return Text ? Text : u"";
 }

@@ -7,6 +7,9 @@
 // Names and keys match with the ASCII letters' case ignored; every other character matches
 // exactly. Nothing inside double quotes, and nothing right after a letter or digit, is found.
 
+// A-Z, a-z or 0-9: a character after which no switch, key or word starts.
+bool IsLetterOrDigit(TCHAR Char);
+
 // True when Name (without its dash) stands in Text as a word of its own: after a dash or slash
 // that starts the text or follows white space, and followed by white space or the end. Null or
 // empty Text or Name gives false.

@@ -4,8 +4,8 @@
 
 #include <atomic>
 
+#include "memory/CriticalSection.h"
 #include "memory/MemoryAllocator.h"
-#include "threads/CriticalSection.h"
 
 // Serves only the crashed thread: every other thread that calls Allocate, Reallocate or Release
 // sleeps for ever. Its messages go to standard error; running out of a pool ends the process.

@@ -1,8 +1,8 @@
 // FLockingAllocatorProxy: makes an allocator that is not thread-safe usable from every thread.
 #pragma once
 
+#include "memory/CriticalSection.h"
 #include "memory/MemoryAllocator.h"
-#include "threads/CriticalSection.h"
 
 // Runs every operation of the wrapped allocator inside one critical section. Does not own it.
 class FLockingAllocatorProxy final : public IMemoryAllocator {

@@ -6,10 +6,10 @@
 #include "CoreTypes.h"
 #include "containers/Array.h"
 #include "containers/HashMap.h"
+#include "memory/CriticalSection.h"
 #include "modules/ListenerList.h"
 #include "modules/NameKey.h"
 #include "modules/RuntimeModule.h"
-#include "threads/CriticalSection.h"
 
 // Returns a newly allocated module object, or null.
 using FModuleInitializer = IRuntimeModule* (*)();

@@ -7,6 +7,11 @@
 // Paths are plain text; both '/' and '\\' are accepted and the rules produce '/'. A null text
 // counts as empty. Only CollapseDotSegments and MakeRelativePath report failure.
 
+// '/' or '\\', the two separators every path rule accepts.
+constexpr bool IsSeparator(TCHAR Char) {
+  return Char == u'/' || Char == u'\\';
+}
+
 // Non-empty and beginning with '/', or beginning with two backslashes, or a letter followed by ':'.
 // A single leading '\\' is relative.
 bool IsAbsolutePath(const TCHAR* Path);

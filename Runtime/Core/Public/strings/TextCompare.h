@@ -2,17 +2,8 @@
 // only.
 #pragma once
 
+#include "AsciiCase.h"
 #include "CoreTypes.h"
-
-// The one case fold of the system: A-Z to a-z, every other unit unchanged. Comparisons order by it.
-constexpr TCHAR ToLowerAscii(TCHAR Unit) {
-  return Unit >= u'A' && Unit <= u'Z' ? static_cast<TCHAR>(Unit + 32) : Unit;
-}
-
-// a-z to A-Z, every other unit unchanged: the fold of searches and of the map-key hash.
-constexpr TCHAR ToUpperAscii(TCHAR Unit) {
-  return Unit >= u'a' && Unit <= u'z' ? static_cast<TCHAR>(Unit - 32) : Unit;
-}
 
 // Negative, zero or positive. Units above 127 compare by value; A-Z fold to a-z, so the
 // punctuation between Z and a orders before letters. Letters outside ASCII never match another

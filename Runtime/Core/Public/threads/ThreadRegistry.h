@@ -3,7 +3,7 @@
 
 #include "CoreTypes.h"
 #include "containers/HashMap.h"
-#include "threads/CriticalSection.h"
+#include "memory/CriticalSection.h"
 
 class FWorkerThread;
 

@@ -16,9 +16,9 @@
 #include "containers/Array.h"
 #include "files/LastErrorCode.h"
 #include "files/PhysicalFileLayer.h"
+#include "memory/CriticalSection.h"
 #include "paths/Paths.h"
 #include "strings/ByteNameConversion.h"
-#include "threads/CriticalSection.h"
 
 namespace {
 
@@ -68,8 +68,8 @@ bool QueryStatx(int Folder, const char* Name, int Flags, struct statx& Status) {
   return statx(Folder, Name, Flags, STATX_BASIC_STATS | STATX_BTIME, &Status) == 0;
 }
 
-// Files this process holds open for writing. On the system the runtime was first written for, a
-// file open for writing without delete sharing cannot be deleted, and callers rely on that.
+// Files this process holds open for writing. On Windows a file open for writing without delete
+// sharing cannot be deleted, and callers rely on that; this layer keeps the same rule.
 class FWritersRegistry {
  public:
   static FWritersRegistry& Get() {
@@ -621,7 +621,7 @@ bool ListFolder(const TCHAR* Folder, EntryFunction&& Entry) {
 bool FPhysicalFileLayer::VisitFolder(const TCHAR* Folder, IFolderVisitor& Visitor) {
   return ListFolder(Folder, [&](const FWideString& Path, const dirent* Found, int Descriptor) {
     bool bIsFolder = Found->d_type == DT_DIR;
-    // Links to folders count as folders, as they did where this layer was first written.
+    // Links to folders count as folders, as they do on Windows.
     if (Found->d_type == DT_LNK || Found->d_type == DT_UNKNOWN) {
       struct stat Status {};
       bIsFolder = fstatat(Descriptor, Found->d_name, &Status, 0) == 0 && S_ISDIR(Status.st_mode);

@@ -74,7 +74,7 @@ TEST(HexCodecTest, DecodesKeyTexts) {
   EXPECT_EQ(Output, Expected64);
 
   // 63 digits: the first stands alone, then pairs.
-  const std::u16string Key63 = u"F" + Key64.substr(2);
+  const std::u16string Key63 = std::u16string(u"F").append(Key64, 2);
   std::vector<uint8> Expected63 = Expected64;
   Expected63[0] = 0x0F;
   EXPECT_EQ(DecodeHexText(Key63.c_str(), 63, Output.data()), 32);

@@ -1,10 +1,11 @@
-// FCriticalSection: the runtime's mutual-exclusion lock, which its owner may take again.
+// FCriticalSection: the runtime's mutual-exclusion lock, which its owner may take again. It lives
+// in the lowest area, memory, because the allocator locks with it before any other area exists.
 #pragma once
 
 #include <mutex>
 
-// Re-entrant like the critical sections the runtime was first written for. Their spin count
-// (4000 everywhere) has no counterpart here: the standard mutex spins as the C library sees fit.
+// Re-entrant, as a Windows critical section is. The spin count of 4000 that the runtime's locks
+// are made with has no counterpart here: the standard mutex spins as the C library sees fit.
 class FCriticalSection {
  public:
   void Lock() { Mutex.lock(); }
