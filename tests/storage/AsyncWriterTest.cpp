@@ -104,19 +104,20 @@ TEST(AsyncWriterTest, InnerFailureRaisesTheWritersFlag) {
 }
 
 namespace {
-// Once it holds bytes, its flush takes a while and then fails.
+// Its next flush, once armed, takes a while and then fails.
 class FSlowFailingFlushArchive : public FRecordingArchive {
  public:
   void FlushArchive() override {
     bInFlush = true;
     FRecordingArchive::FlushArchive();
-    if (Received > 0) {
+    if (bFailNextFlush.exchange(false)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       RaiseError();
     }
     bInFlush = false;
   }
 
+  std::atomic<bool> bFailNextFlush{false};
   std::atomic<bool> bInFlush{false};
 };
 }  // namespace
@@ -126,9 +127,9 @@ class FSlowFailingFlushArchive : public FRecordingArchive {
 TEST(AsyncWriterTest, FlushArchiveWaitsForTheInnerFlushAndItsFailure) {
   FSlowFailingFlushArchive Inner;
   FAsyncWriter Writer(Inner);
-  WritePattern(Writer, 0, 100);
-  // The write is handled alone, so that the flush is a request of its own.
-  ASSERT_TRUE(WaitUntil([&] { return Inner.Received == 100; }));
+  // After the flush a new writer makes at start, the next one of its own is 0.2 s away.
+  ASSERT_TRUE(WaitUntil([&] { return Inner.Flushes >= 1; }));
+  Inner.bFailNextFlush = true;
   Writer.FlushArchive();
   EXPECT_FALSE(Inner.bInFlush);
   EXPECT_TRUE(Writer.HasError());
