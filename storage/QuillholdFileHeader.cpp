@@ -65,9 +65,7 @@ FArchive& SerializeQuillholdHeader(FArchive& Ar, FQuillholdFileHeader& Header) {
 }
 
 EStorageHeaderFault ReadQuillholdHeader(FArchive& Ar, FQuillholdFileHeader& Header) {
-  Header = FQuillholdFileHeader();
-  Header.Magic = QuillholdFileMagic;
-  Header.Version = QuillholdFileVersion;
+  Header = FQuillholdFileHeader{.Magic = QuillholdFileMagic, .Version = QuillholdFileVersion};
   SerializeQuillholdHeader(Ar, Header);
   if (!Ar.HasError()) {
     return EStorageHeaderFault::None;

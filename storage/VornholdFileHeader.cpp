@@ -36,9 +36,7 @@ FArchive& SerializeVornholdHeader(FArchive& Ar, FVornholdFileHeader& Header) {
 }
 
 EStorageHeaderFault ReadVornholdHeader(FArchive& Ar, FVornholdFileHeader& Header) {
-  Header = FVornholdFileHeader();
-  Header.Magic = VornholdFileMagic;
-  Header.Version = VornholdFileVersion;
+  Header = FVornholdFileHeader{.Magic = VornholdFileMagic, .Version = VornholdFileVersion};
   SerializeVornholdHeader(Ar, Header);
   if (!Ar.HasError()) {
     return EStorageHeaderFault::None;

@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int32 AsyncReaderBufferSize = 65536;
+constexpr int32 NonceSize = 12;
 
 // What both formats do before the header: the context, then the input, refused when it cannot
 // hold the format's smallest header. Reader is the last member, so it is released first.
@@ -52,13 +53,15 @@ bool AcceptHeader(EStorageHeaderFault Fault) {
   return false;
 }
 
-// The rest, from the header's fields on. Objects are declared in the order they are made, so every
-// early return releases them in the reverse order, and Input's context after them all.
+// The rest, from the header's fields on; the GCM nonce is the first 12 bytes of the IV, which is
+// all of a Quillhold IV. Objects are declared in the order they are made, so every early return
+// releases them in the reverse order, and Input's context after them all.
 bool DecryptPayload(FDecryptionInput& Input, const FWideString& OutputPath,
-                    const TArray<uint8>& KeyBytes, FByteView Iv, FByteView AuthTag,
+                    const TArray<uint8>& KeyBytes, const uint8* Iv, const uint8 (&AuthTag)[16],
                     int64 PayloadSize) {
-  std::unique_ptr<IStreamDecryptor> Decryptor =
-      Input.Context->CreateGcmDecryptor(FByteView(KeyBytes.GetData(), KeyBytes.Num()), Iv, AuthTag);
+  std::unique_ptr<IStreamDecryptor> Decryptor = Input.Context->CreateGcmDecryptor(
+      FByteView(KeyBytes.GetData(), KeyBytes.Num()), FByteView(Iv, NonceSize),
+      FByteView(AuthTag, sizeof(AuthTag)));
   if (!Decryptor) {
     PrintMessage("Error: Could not create decryptor.\n");
     return false;
@@ -110,29 +113,20 @@ bool DecryptPayload(FDecryptionInput& Input, const FWideString& OutputPath,
 
 }  // namespace
 
-// The GCM nonce is 12 bytes: all of the Quillhold IV, the first 12 of the Vornhold IV field.
-constexpr int32 NonceSize = 12;
-
 bool FStorageFileTool::DecryptQuillholdFile(const FWideString& InputPath,
                                             const FWideString& OutputPath, TArray<uint8> KeyBytes) {
   FDecryptionInput Input;
   FQuillholdFileHeader Header;
-  if (!OpenDecryptionInput(InputPath, GetQuillholdHeaderSize(), Input) ||
-      !AcceptHeader(ReadQuillholdHeader(*Input.Reader, Header))) {
-    return false;
-  }
-  return DecryptPayload(Input, OutputPath, KeyBytes, FByteView(Header.IV, NonceSize),
-                        FByteView(Header.AuthTag, sizeof(Header.AuthTag)), Header.PayloadSize);
+  return OpenDecryptionInput(InputPath, GetQuillholdHeaderSize(), Input) &&
+         AcceptHeader(ReadQuillholdHeader(*Input.Reader, Header)) &&
+         DecryptPayload(Input, OutputPath, KeyBytes, Header.IV, Header.AuthTag, Header.PayloadSize);
 }
 
 bool FStorageFileTool::DecryptVornholdFile(const FWideString& InputPath,
                                            const FWideString& OutputPath, TArray<uint8> KeyBytes) {
   FDecryptionInput Input;
   FVornholdFileHeader Header;
-  if (!OpenDecryptionInput(InputPath, GetVornholdHeaderSize(), Input) ||
-      !AcceptHeader(ReadVornholdHeader(*Input.Reader, Header))) {
-    return false;
-  }
-  return DecryptPayload(Input, OutputPath, KeyBytes, FByteView(Header.IV, NonceSize),
-                        FByteView(Header.AuthTag, sizeof(Header.AuthTag)), Header.PayloadSize);
+  return OpenDecryptionInput(InputPath, GetVornholdHeaderSize(), Input) &&
+         AcceptHeader(ReadVornholdHeader(*Input.Reader, Header)) &&
+         DecryptPayload(Input, OutputPath, KeyBytes, Header.IV, Header.AuthTag, Header.PayloadSize);
 }
