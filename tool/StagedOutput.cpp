@@ -17,10 +17,6 @@ constexpr uint32 OutputWriteFlags = 2;
 // Names tried before giving up: a name is taken already only when something was planted there.
 constexpr int32 NameAttempts = 8;
 
-bool IsSeparator(TCHAR Char) {
-  return Char == u'/' || Char == u'\\';
-}
-
 // The output path with its last name replaced by the temporary name for Part; the folder part
 // stays exactly as given, relative or not.
 FWideString MakeTemporaryPath(const FWideString& OutputPath, uint64 Part) {

@@ -16,7 +16,7 @@ TEST(PendingFileTableTest, RemovesExactlyThePublishedFiles) {
   FTempFolder Temp;
   std::vector<int32> Slots;
   for (int32 Index = 0; Index < FPendingFileTable::SlotCount; ++Index) {
-    const std::filesystem::path Path = Temp / ("f" + std::to_string(Index));
+    const std::filesystem::path Path = Temp / std::string("f").append(std::to_string(Index));
     WriteFileText(Path, "x");
     Slots.push_back(FPendingFileTable::Publish(WideText(Path.string()).Text()));
     ASSERT_GE(Slots.back(), 0);
@@ -32,7 +32,8 @@ TEST(PendingFileTableTest, RemovesExactlyThePublishedFiles) {
   EXPECT_TRUE(std::filesystem::exists(Temp / "f0"));
   EXPECT_TRUE(std::filesystem::exists(Temp / "extra"));
   for (int32 Index = 1; Index < FPendingFileTable::SlotCount; ++Index) {
-    EXPECT_FALSE(std::filesystem::exists(Temp / ("f" + std::to_string(Index)))) << Index;
+    EXPECT_FALSE(std::filesystem::exists(Temp / std::string("f").append(std::to_string(Index))))
+        << Index;
     FPendingFileTable::Clear(Slots[Index]);
   }
   // A freed slot is handed out again.
