@@ -55,8 +55,8 @@ void FStorageFileTool::ParseOptions(const FOptionMap& InOptions) {
   User = FindValue(Options, u"-user");
   bTitleMode = CompareNoCase(FindValue(Options, u"-mode").Text(), u"title") == 0;
   bEncrypt = Options.Contains(FWideString(u"-encrypt"));
-  const bool bHelp =
-      Options.Contains(FWideString(u"--help")) || Options.Contains(FWideString(u"-h"));
+  bHelp = Options.Contains(FWideString(u"--help")) || Options.Contains(FWideString(u"-h"));
+  bExitStatus = Options.Contains(FWideString(u"-exitstatus"));
 
   bValid = !Input.IsEmpty() && !Output.IsEmpty() && !Key.IsEmpty() &&
            (!User.IsEmpty() || bTitleMode) && !bHelp;

@@ -6,17 +6,34 @@
 #include "strings/ByteNameConversion.h"
 
 uint32 FStorageFileTool::RunTool() {
+  bRunFailed = false;
   if (!bValid) {
     return 0;
   }
   const TArray<uint8> KeyBytes = bTitleMode ? DecodeKey() : PrepareVornholdKey();
   if (KeyBytes.Num() == 0) {
+    bRunFailed = true;
     return 0;
   }
   if (GetFileManagerService().FolderExists(Input.Text())) {
     return ProcessFolder(Input, Output, KeyBytes);
   }
-  return ProcessSingleFile(Input, Output, KeyBytes) ? 1 : 0;
+  if (!ProcessSingleFile(Input, Output, KeyBytes)) {
+    bRunFailed = true;
+    return 0;
+  }
+  return 1;
+}
+
+int FStorageFileTool::GetExitCode() const {
+  if (!bExitStatus) {
+    return 0;
+  }
+  // Help was asked for: the usage text is the answer, not a refusal.
+  if (!bValid) {
+    return bHelp ? 0 : 2;
+  }
+  return bRunFailed ? 1 : 0;
 }
 
 bool FStorageFileTool::ProcessSingleFile(const FWideString& InputPath,
@@ -54,6 +71,7 @@ uint32 FStorageFileTool::ProcessFolder(FWideString InputFolder, FWideString Outp
   for (const FWideString& Folder : OutputFolders) {
     if (!Files.CreateFolder(Folder.Text(), true)) {
       PrintMessage("Error: could not create directory in output path.\n");
+      bRunFailed = true;
       return 0;
     }
   }
@@ -63,6 +81,7 @@ uint32 FStorageFileTool::ProcessFolder(FWideString InputFolder, FWideString Outp
     if (ProcessSingleFile(InputFiles[Index], OutputFiles[Index], KeyBytes)) {
       ++Processed;
     } else {
+      bRunFailed = true;
       // The name as the system holds it, so that it can be found again by what is printed.
       const FByteNameBuffer Path(InputFiles[Index].Text());
       PrintMessage("Error: could not handle file: %s.\n", Path.Get());

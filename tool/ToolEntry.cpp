@@ -32,5 +32,5 @@ int RunToolEntry(int ArgumentCount, const char* const* Arguments) {
   if (Tool.IsValid()) {
     PrintMessage("Files Processed: %u\n", static_cast<unsigned>(Tool.RunTool()));
   }
-  return 0;
+  return Tool.GetExitCode();
 }

@@ -714,6 +714,74 @@ TEST(QuarnelOutputAccessTest, LinkedOutputTakesItsTargetsPermissions) {
   ExpectOutput(WorkingFolder / "out.bin", Text);
 }
 
+// Each row runs twice: plainly, which always exits 0, and with -exitstatus, which exits with the
+// row's status. Standard output is the same both times.
+TEST(QuarnelExitStatusTest, StatusOnlyWhenAskedOutputUnchanged) {
+  struct FRow {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    int ExpectedStatus;
+    void (*Prepare)(const fs::path& Folder);
+  };
+  const auto NoFiles = [](const fs::path&) {};
+  const auto GoodAndBrokenFolder = [](const fs::path& F) {
+    Put(F / "in/a.qh", MakeQuillholdFile(TitleFile("a")));
+    Put(F / "in/b.qh", Flipped(MakeQuillholdFile(TitleFile("b")), 42));
+  };
+  const FRow Rows[] = {
+      {"FileDecrypted", Title("in.qh", "out.bin"), 0,
+       [](const fs::path& F) { PutTitlePayload(F, Text); }},
+      {"EveryFileOfAFolder", Title("in/", "out"), 0,
+       [](const fs::path& F) { Put(F / "in/a.qh", MakeQuillholdFile(TitleFile("a"))); }},
+      {"EmptyFolder", Title("in/", "out"), 0,
+       [](const fs::path& F) { fs::create_directories(F / "in"); }},
+      {"FileFailed", Title("in.qh", "out.bin"), 1,
+       [](const fs::path& F) { Put(F / "in.qh", "short"); }},
+      {"MissingInput", Title("missing.qh", "out.bin"), 1, NoFiles},
+      {"OneFileOfAFolderFailed", Title("in/", "out"), 1, GoodAndBrokenFolder},
+      {"OutputFolderNotMade", Title("in/", "blocker"), 1,
+       [](const fs::path& F) {
+         Put(F / "in/sub/a.qh", MakeQuillholdFile(TitleFile("a")));
+         Put(F / "blocker", "a file, not a folder");
+       }},
+      {"KeyOfTheWrongSize",
+       {"-input", "in.qh", "-output", "out.bin", "-key", Key64.substr(2), "-mode", "title"},
+       1,
+       [](const fs::path& F) { PutTitlePayload(F, Text); }},
+      {"EncryptionFailed", Encrypt("missing.bin", "out.qh"), 1, NoFiles},
+      {"NoArguments", {}, 2, NoFiles},
+      {"MissingKey", {"-input", "in.qh", "-output", "out.bin", "-mode", "title"}, 2, NoFiles},
+      {"VornholdEncryptionRefused",
+       {"-input", "in", "-output", "out", "-key", Key64, "-user", "u", "-encrypt"},
+       2,
+       NoFiles},
+      // Asked for, the usage text is an answer rather than a refusal.
+      {"Help", {"--help"}, 0, NoFiles},
+      {"Version", {"-version"}, 0, NoFiles},
+  };
+  for (const FRow& Row : Rows) {
+    SCOPED_TRACE(Row.Name);
+    std::string PlainOutput;
+    for (const bool bAsked : {false, true}) {
+      FTempFolder WorkingFolder;
+      Row.Prepare(WorkingFolder.Path());
+      std::vector<std::string> Arguments = Row.Arguments;
+      if (bAsked) {
+        Arguments.push_back("-EXITSTATUS");
+      }
+      const FProcessResult Result = RunProcess(QUARNEL_BINARY, Arguments, WorkingFolder.Path());
+      ASSERT_FALSE(Result.bTimedOut);
+      EXPECT_EQ(Result.ExitCode, bAsked ? Row.ExpectedStatus : 0) << "-exitstatus: " << bAsked;
+      EXPECT_EQ(Result.StandardError, "");
+      if (bAsked) {
+        EXPECT_EQ(Result.StandardOutput, PlainOutput);
+      } else {
+        PlainOutput = Result.StandardOutput;
+      }
+    }
+  }
+}
+
 // Stopped by a signal while the output is half written: the temporary file is removed, the
 // earlier output stays, and the tool ends by that very signal.
 TEST(QuarnelInterruptTest, InterruptedRunLeavesNothingBehind) {

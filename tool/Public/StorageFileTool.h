@@ -27,6 +27,11 @@ class FStorageFileTool : public IRuntimeModule {
   // 0 for invalid options or a key of the wrong size.
   uint32 RunTool();
 
+  // The process's exit code: 0 unless -exitstatus was given. With it, 2 when the options were
+  // refused (the usage text was printed, help aside), 1 when the run reported any failure (the
+  // key refused, an output folder not made, a file failed), 0 otherwise.
+  int GetExitCode() const;
+
   // Hands Input to the procedure the mode selects: false, printing nothing, for encryption
   // outside title mode, which the options never let through.
   bool ProcessSingleFile(const FWideString& InputPath, const FWideString& OutputPath,
@@ -34,7 +39,7 @@ class FStorageFileTool : public IRuntimeModule {
   // Walks the whole tree below InputFolder first, then creates the mirrored folders below
   // OutputFolder and processes every file, naming each failed one. An InputFolder without a
   // trailing separator brings its own name into the output paths. Returns the files that
-  // succeeded; 0 when an output folder cannot be created.
+  // succeeded; 0 when an output folder cannot be created. Each failure marks the run as failed.
   uint32 ProcessFolder(FWideString InputFolder, FWideString OutputFolder, TArray<uint8> KeyBytes);
 
   // The per-file procedures. Each prints exactly one message when it fails and returns false;
@@ -72,4 +77,8 @@ class FStorageFileTool : public IRuntimeModule {
   FWideString User;
   bool bEncrypt = false;
   bool bTitleMode = false;
+  bool bHelp = false;
+  bool bExitStatus = false;
+  // Something the run printed an error for; read only for -exitstatus.
+  bool bRunFailed = false;
 };

@@ -4,5 +4,6 @@
 // Reads the options from the arguments, decoded without loss as byte names (DecodeByteName) so
 // that any path the system holds can be given, runs the tool and prints "Files Processed:
 // <count>" when the options were valid; with -version or --version it prints the version instead
-// and does nothing else. Returns 0 in every case: the outcome is told only by what is printed.
+// and does nothing else. Returns 0 unless -exitstatus asks for the outcome in the exit code
+// (FStorageFileTool::GetExitCode); what is printed is the same either way.
 int RunToolEntry(int ArgumentCount, const char* const* Arguments);
