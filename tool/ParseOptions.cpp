@@ -57,6 +57,7 @@ void FStorageFileTool::ParseOptions(const FOptionMap& InOptions) {
   bEncrypt = Options.Contains(FWideString(u"-encrypt"));
   bHelp = Options.Contains(FWideString(u"--help")) || Options.Contains(FWideString(u"-h"));
   bExitStatus = Options.Contains(FWideString(u"-exitstatus"));
+  bQuiet = Options.Contains(FWideString(u"-quiet"));
 
   bValid = !Input.IsEmpty() && !Output.IsEmpty() && !Key.IsEmpty() &&
            (!User.IsEmpty() || bTitleMode) && !bHelp;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "AsyncReader.h"
+#include "ProgressLineInternal.h"
 #include "containers/Array.h"
 #include "threads/ExitRequest.h"
 
@@ -36,6 +37,7 @@ EPayloadCopyResult CopyPayload(FAsyncReader& Reader, FArchive& Writer, int64 Pay
       return EPayloadCopyResult::WriteFailed;
     }
     Copied += Take;
+    CountProgressBytes(Take);
   }
   return EPayloadCopyResult::Copied;
 }

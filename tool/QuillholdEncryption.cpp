@@ -8,6 +8,7 @@
 #include "CryptoContextAccessInternal.h"
 #include "EncryptedFileArchiveWriter.h"
 #include "PrintMessage.h"
+#include "ProgressLineInternal.h"
 #include "QuillholdFileHeader.h"
 #include "StagedOutputInternal.h"
 #include "StorageFileTool.h"
@@ -100,6 +101,7 @@ bool FStorageFileTool::EncryptQuillholdFile(const FWideString& InputPath,
         Failure = "Error: error while writing and encrypting file.\n";
         break;
       }
+      CountProgressBytes(Count);
     }
     if (Left <= 0 && Count == 0) {
       break;

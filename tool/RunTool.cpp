@@ -1,5 +1,9 @@
 // The run: the key first, then one file or a whole folder tree.
+#include <algorithm>
+#include <memory>
+
 #include "PrintMessage.h"
+#include "ProgressLineInternal.h"
 #include "StorageFileTool.h"
 #include "files/FileManager.h"
 #include "paths/Paths.h"
@@ -15,14 +19,28 @@ uint32 FStorageFileTool::RunTool() {
     bRunFailed = true;
     return 0;
   }
-  if (GetFileManagerService().FolderExists(Input.Text())) {
-    return ProcessFolder(Input, Output, KeyBytes);
+  // On a terminal only: scripts pay nothing for the thread or for the sizes it needs.
+  const std::unique_ptr<FProgressLine> Line = bQuiet ? nullptr : FProgressLine::StartOnTerminal();
+  Progress = Line.get();
+  uint32 Processed = 0;
+  IFileManagerService& Files = GetFileManagerService();
+  if (Files.FolderExists(Input.Text())) {
+    Processed = ProcessFolder(Input, Output, KeyBytes);
+  } else {
+    int64 Size = 0;
+    if (Progress != nullptr) {
+      Size = std::max<int64>(Files.QueryFileSize(Input.Text()), 0);
+      Progress->SetTotals(-1, Size);
+    }
+    FProgressFileScope File(Progress, Size);
+    if (ProcessSingleFile(Input, Output, KeyBytes)) {
+      Processed = 1;
+    } else {
+      bRunFailed = true;
+    }
   }
-  if (!ProcessSingleFile(Input, Output, KeyBytes)) {
-    bRunFailed = true;
-    return 0;
-  }
-  return 1;
+  Progress = nullptr;
+  return Processed;
 }
 
 int FStorageFileTool::GetExitCode() const {
@@ -76,8 +94,20 @@ uint32 FStorageFileTool::ProcessFolder(FWideString InputFolder, FWideString Outp
     }
   }
 
+  // One look at each file's size, only when a progress line is shown.
+  TArray<int64> Sizes;
+  if (Progress != nullptr) {
+    int64 TotalSize = 0;
+    for (const FWideString& File : InputFiles) {
+      Sizes.Add(std::max<int64>(Files.QueryFileSize(File.Text()), 0));
+      TotalSize += Sizes.Last();
+    }
+    Progress->SetTotals(InputFiles.Num(), TotalSize);
+  }
+
   uint32 Processed = 0;
   for (int32 Index = 0; Index < InputFiles.Num(); ++Index) {
+    FProgressFileScope File(Progress, Progress != nullptr ? Sizes[Index] : 0);
     if (ProcessSingleFile(InputFiles[Index], OutputFiles[Index], KeyBytes)) {
       ++Processed;
     } else {

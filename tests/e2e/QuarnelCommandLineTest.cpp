@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <ostream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -780,6 +782,168 @@ TEST(QuarnelExitStatusTest, StatusOnlyWhenAskedOutputUnchanged) {
       }
     }
   }
+}
+
+// The rows a terminal shows after Bytes, one row per line break: a carriage return goes back to
+// the row's start and what follows overwrites it. Trailing spaces are dropped.
+std::vector<std::string> ScreenRows(const std::string& Bytes) {
+  std::vector<std::string> Rows(1);
+  size_t Column = 0;
+  for (const char Byte : Bytes) {
+    if (Byte == '\r') {
+      Column = 0;
+    } else if (Byte == '\n') {
+      Rows.emplace_back();
+      Column = 0;
+    } else {
+      std::string& Row = Rows.back();
+      Row.resize(std::max(Row.size(), Column + 1), ' ');
+      Row[Column++] = Byte;
+    }
+  }
+  for (std::string& Row : Rows) {
+    Row.erase(Row.find_last_not_of(' ') + 1);
+  }
+  return Rows;
+}
+
+// The progress lines drawn: the texts between carriage returns and line breaks that hold more
+// than spaces, trailing spaces (which cover a longer line before) dropped.
+std::vector<std::string> DrawnLines(const std::string& Bytes) {
+  std::vector<std::string> Lines;
+  std::string Text;
+  for (const char Byte : Bytes + "\r") {
+    if (Byte != '\r' && Byte != '\n') {
+      Text += Byte;
+      continue;
+    }
+    Text.erase(Text.find_last_not_of(' ') + 1);
+    if (!Text.empty()) {
+      Lines.push_back(Text);
+    }
+    Text.clear();
+  }
+  return Lines;
+}
+
+// Each row runs as scripts see it, then with standard error on a terminal, held for more than a
+// second just after its first read of the watched file so the progress line has time to show.
+TEST(QuarnelProgressTest, OnlyOnATerminalAndGoneAtTheEnd) {
+  struct FRow {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    const char* Watched;
+    void (*Prepare)(const fs::path& Folder);
+    const char* DrawnPattern;
+  };
+  const char* const Sizes = "[0-9.]+ (B|KiB|MiB) / 16\\.0 MiB  [0-9.]+ (B|KiB|MiB|GiB)/s  ";
+  const FRow Rows[] = {
+      // A failed file's message comes while the line may be shown.
+      {"FolderWithABrokenFile", Title("in/", "out"), "in/a.qh",
+       [](const fs::path& F) {
+         Put(F / "in/a.qh", MakeQuillholdFile(TitleFile(PatternText((16 << 20) - 90))));
+         Put(F / "in/b.qh", "broken");
+         Put(F / "in/c.qh", MakeQuillholdFile(TitleFile("c")));
+       },
+       "[0-3]/3 files  "},
+      {"SingleEncryption", Encrypt("in.bin", "out.qh"), "in.bin",
+       [](const fs::path& F) { Put(F / "in.bin", PatternText(16 << 20)); }, ""},
+  };
+  for (const FRow& Row : Rows) {
+    SCOPED_TRACE(Row.Name);
+    const auto Run = [&](std::vector<std::string> Arguments, FProcessSettings Settings) {
+      FTempFolder WorkingFolder;
+      Row.Prepare(WorkingFolder.Path());
+      Settings.HoldAfterFirstReadOf = WorkingFolder / Row.Watched;
+      Settings.AfterFirstRead = [] { usleep(1200 * 1000); };
+      if (!Settings.StandardErrorFile.empty()) {
+        Settings.StandardErrorFile = WorkingFolder / Settings.StandardErrorFile;
+      }
+      FProcessResult Result = RunProcess(QUARNEL_BINARY, Arguments, WorkingFolder.Path(), Settings);
+      EXPECT_FALSE(Result.bTimedOut);
+      EXPECT_EQ(Result.ExitCode, 0);
+      ExpectNoTemporaryFiles(WorkingFolder.Path());
+      if (!Settings.StandardErrorFile.empty()) {
+        EXPECT_EQ(ReadFileText(Settings.StandardErrorFile), "") << "standard error in a file";
+      }
+      return Result;
+    };
+    const FProcessResult Plain = Run(Row.Arguments, FProcessSettings());
+    EXPECT_EQ(Plain.StandardError, "");
+
+    FProcessSettings ToFile;
+    ToFile.StandardErrorFile = "errors.txt";
+    EXPECT_EQ(Run(Row.Arguments, ToFile).StandardOutput, Plain.StandardOutput);
+
+    // Narrow: every drawn line fits, standard output is untouched, and the terminal is left
+    // blank.
+    FProcessSettings Narrow;
+    Narrow.TerminalColumns = 24;
+    const FProcessResult Cut = Run(Row.Arguments, Narrow);
+    EXPECT_EQ(Cut.StandardOutput, Plain.StandardOutput);
+    const std::vector<std::string> CutLines = DrawnLines(Cut.StandardError);
+    EXPECT_FALSE(CutLines.empty()) << "no progress line was drawn";
+    for (const std::string& Line : CutLines) {
+      EXPECT_LE(Line.size(), 23u) << Line;
+    }
+    EXPECT_EQ(ScreenRows(Cut.StandardError), std::vector<std::string>{""});
+
+    // Wide, with the messages on the same terminal: it shows exactly the messages, and the line
+    // was whole while the run went on.
+    FProcessSettings Shared;
+    Shared.TerminalColumns = 200;
+    Shared.bOutputOnTerminal = true;
+    const FProcessResult Together = Run(Row.Arguments, Shared);
+    std::vector<std::string> Expected = ScreenRows(Plain.StandardOutput);
+    EXPECT_EQ(ScreenRows(Together.StandardError), Expected) << Together.StandardError;
+    const std::regex Drawn(std::string(Row.DrawnPattern) + Sizes + "([0-9]+:[0-9]{2}|--:--) left");
+    bool bWhole = false;
+    for (const std::string& Line : DrawnLines(Together.StandardError)) {
+      bWhole = bWhole || std::regex_match(Line, Drawn);
+    }
+    EXPECT_TRUE(bWhole) << Together.StandardError;
+
+    std::vector<std::string> Quiet = Row.Arguments;
+    Quiet.push_back("-QUIET");
+    const FProcessResult Silent = Run(Quiet, Narrow);
+    EXPECT_EQ(Silent.StandardOutput, Plain.StandardOutput);
+    EXPECT_EQ(Silent.StandardError, "");
+  }
+}
+
+// Interrupted while the line is shown, the run erases it on its way out. The run is stopped for
+// more than a second once it writes, let go briefly so the line draws, then interrupted.
+TEST(QuarnelProgressTest, ErasedWhenASignalEndsTheRun) {
+  FTempFolder WorkingFolder;
+  Put(WorkingFolder / "in", MakeQuillholdFile(TitleFile(PatternText(96u << 20))));
+  FProcessSettings Settings;
+  Settings.TerminalColumns = 80;
+  bool bSent = false;
+  Settings.WhileRunning = [&](int ProcessId) {
+    while (IsRunning(ProcessId)) {
+      for (const fs::directory_entry& Entry : fs::directory_iterator(WorkingFolder.Path())) {
+        if (Entry.path().filename().string().rfind(".Quarnel-", 0) == 0) {
+          kill(ProcessId, SIGSTOP);
+          usleep(1200 * 1000);
+          kill(ProcessId, SIGCONT);
+          usleep(100 * 1000);
+          kill(ProcessId, SIGSTOP);
+          bSent = kill(ProcessId, SIGINT) == 0;
+          kill(ProcessId, SIGCONT);
+          return;
+        }
+      }
+      usleep(200);
+    }
+  };
+  const FProcessResult Result =
+      RunProcess(QUARNEL_BINARY, Title("in", "out.bin"), WorkingFolder.Path(), Settings);
+  ASSERT_FALSE(Result.bTimedOut);
+  ASSERT_TRUE(bSent) << "the run ended before its temporary file was seen";
+  EXPECT_EQ(Result.Signal, SIGINT);
+  EXPECT_FALSE(DrawnLines(Result.StandardError).empty()) << "no progress line was drawn";
+  EXPECT_EQ(ScreenRows(Result.StandardError), std::vector<std::string>{""});
+  ExpectNoTemporaryFiles(WorkingFolder.Path());
 }
 
 // Stopped by a signal while the output is half written: the temporary file is removed, the

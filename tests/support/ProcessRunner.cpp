@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -120,6 +121,21 @@ bool WaitForExit(pid_t Child, FClock::time_point Deadline, FProcessResult& Resul
     }
     usleep(1000);
   }
+}
+
+// A pseudo-terminal of the given width: the parent reads the master, the child writes to the
+// terminal side. False when the system has none to give.
+bool OpenTerminal(int Columns, int& Master, int& Terminal) {
+  Master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (Master < 0 || grantpt(Master) != 0 || unlockpt(Master) != 0) {
+    return false;
+  }
+  const char* Name = ptsname(Master);
+  Terminal = Name != nullptr ? open(Name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+  winsize Size{};
+  Size.ws_row = 24;
+  Size.ws_col = static_cast<unsigned short>(Columns);
+  return Terminal >= 0 && ioctl(Master, TIOCSWINSZ, &Size) == 0;
 }
 
 struct FSyscallRegisters {
@@ -266,13 +282,39 @@ FProcessResult RunProcess(const std::filesystem::path& Program,
     CloseBoth(OutPipe);
     return Result;
   }
+  // A terminal stands in for the error pipe: its master is read instead, and the child writes
+  // to its terminal side.
+  int Master = -1;
+  int Terminal = -1;
+  if (Settings.TerminalColumns > 0) {
+    if (!OpenTerminal(Settings.TerminalColumns, Master, Terminal)) {
+      for (const int Handle : {Master, Terminal}) {
+        if (Handle >= 0) {
+          close(Handle);
+        }
+      }
+      CloseBoth(OutPipe);
+      CloseBoth(ErrPipe);
+      return Result;
+    }
+    close(ErrPipe[1]);
+    ErrPipe[1] = Terminal;
+    if (Settings.bOutputOnTerminal) {
+      close(OutPipe[1]);
+      OutPipe[1] = Terminal;
+    }
+  }
+  const std::string ErrorFileText = Settings.StandardErrorFile.string();
   const pid_t Child = fork();
   if (Child == 0) {
     // Only async-signal-safe calls between fork and exec. An ignored signal stays ignored
     // across exec.
     const int Null = open("/dev/null", O_RDONLY);
-    if (Null < 0 || dup2(Null, 0) < 0 || dup2(OutPipe[1], 1) < 0 || dup2(ErrPipe[1], 2) < 0 ||
-        chdir(FolderText.c_str()) != 0) {
+    const int Error = ErrorFileText.empty()
+                          ? ErrPipe[1]
+                          : open(ErrorFileText.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (Null < 0 || Error < 0 || dup2(Null, 0) < 0 || dup2(OutPipe[1], 1) < 0 ||
+        dup2(Error, 2) < 0 || chdir(FolderText.c_str()) != 0) {
       _exit(127);
     }
     if (Settings.FileSizeLimit >= 0 && (setrlimit(RLIMIT_FSIZE, &FileSizeLimit) != 0 ||
@@ -293,10 +335,23 @@ FProcessResult RunProcess(const std::filesystem::path& Program,
     execve(ProgramText.c_str(), Argv.data(), Environment.data());
     _exit(127);
   }
-  close(OutPipe[1]);
+  if (OutPipe[1] != Terminal) {
+    close(OutPipe[1]);
+  }
   close(ErrPipe[1]);
+  if (Master >= 0) {
+    // The terminal's output is read where the error pipe's would be.
+    close(ErrPipe[0]);
+    ErrPipe[0] = Master;
+    if (Settings.bOutputOnTerminal) {
+      close(OutPipe[0]);
+      OutPipe[0] = -1;
+    }
+  }
   if (Child < 0) {
-    close(OutPipe[0]);
+    if (OutPipe[0] >= 0) {
+      close(OutPipe[0]);
+    }
     close(ErrPipe[0]);
     return Result;
   }

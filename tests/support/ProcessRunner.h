@@ -37,6 +37,13 @@ struct FProcessSettings {
   // Runs on a thread of its own, with the child's process id, while the child runs; the run
   // waits for it before it returns.
   std::function<void(int ProcessId)> WhileRunning;
+  // Above 0: standard error is a pseudo-terminal this many columns wide, and StandardError holds
+  // what the terminal showed; with bOutputOnTerminal standard output shows there as well (its
+  // line breaks as the terminal sends them, "\r\n").
+  int TerminalColumns = 0;
+  bool bOutputOnTerminal = false;
+  // When set, standard error goes to this file instead.
+  std::filesystem::path StandardErrorFile;
 };
 
 // Runs Program with Arguments (bytes passed as they are) in WorkingFolder, standard input empty,

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "../InterruptHandlerInternal.h"
+#include "../ProgressLineInternal.h"
 #include "files/PendingFileTable.h"
 
 namespace {
@@ -13,6 +14,7 @@ namespace {
 // signal again ends the process once the handler returns and the signal is unblocked.
 void HandleInterruption(int Signal) {
   FPendingFileTable::RemoveAll();
+  EraseProgressLineOnSignal();
   raise(Signal);
 }
 

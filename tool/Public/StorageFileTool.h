@@ -7,6 +7,8 @@
 #include "modules/RuntimeModule.h"
 #include "strings/WideString.h"
 
+class FProgressLine;
+
 // A module object by type only: the registry never loads it and none of its hooks is called.
 class FStorageFileTool : public IRuntimeModule {
  public:
@@ -79,6 +81,9 @@ class FStorageFileTool : public IRuntimeModule {
   bool bTitleMode = false;
   bool bHelp = false;
   bool bExitStatus = false;
+  bool bQuiet = false;
+  // The progress line of the run in hand, on a terminal only; null otherwise.
+  FProgressLine* Progress = nullptr;
   // Something the run printed an error for; read only for -exitstatus.
   bool bRunFailed = false;
 };
