@@ -32,6 +32,15 @@ function(quarnel_find_testdata OutVar)
   set(${OutVar} "" PARENT_SCOPE)
 endfunction()
 
+# quarnel_target_path(<out> <path>): <path> as the built programs see it, for paths compiled into
+# them. Under Wine the host's root is drive Z:, and the text is escaped for a C string.
+function(quarnel_target_path OutVar Path)
+  if(CMAKE_CROSSCOMPILING AND CMAKE_HOST_UNIX)
+    string(REPLACE "/" "\\\\" Path "Z:${Path}")
+  endif()
+  set(${OutVar} "${Path}" PARENT_SCOPE)
+endfunction()
+
 if(NOT QUARNEL_TESTDATA_DIR)
   quarnel_find_testdata(QuarnelFoundTestData)
   set(QUARNEL_TESTDATA_DIR "${QuarnelFoundTestData}" CACHE PATH

@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libssl-dev libtbb-dev clang libclang-rt-14-dev "$@")
 # The package check: cpack's dependency scan (dpkg-shlibdeps, file) and the man page lint (groff).
 packages+=(dpkg-dev file groff-base)
+# The Windows build (scripts/test-windows.sh): mingw-w64 with POSIX threads, and Wine for its tests.
+packages+=(g++-mingw-w64-x86-64-posix wine64)
 
 missing=()
 for package in "${packages[@]}"; do

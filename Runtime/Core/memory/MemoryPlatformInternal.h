@@ -24,5 +24,7 @@ void SwitchHeapToLowFragmentation();
 void ReadSystemMemoryFigures(uint64& TotalPhysical, uint64& TotalVirtual, uint64& PageSize,
                              uint64& AllocationGranularity);
 
+#if QUARNEL_PLATFORM_LINUX
 // The "MemTotal:" figure of a /proc/meminfo text in bytes; 0 when it is missing or malformed.
 uint64 ParseMemTotalBytes(const char* Text);
+#endif

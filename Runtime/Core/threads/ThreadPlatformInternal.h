@@ -28,6 +28,14 @@ void SetCurrentThreadName(const FWideString& Name);
 // priority the process may set; a refusal is not an error.
 void SetPlatformThreadPriority(uint32 ThreadId, int32 WindowsPriority);
 
+// The calling thread's slot for its worker thread object: null until set.
+void* GetCurrentWorkerSlot();
+void SetCurrentWorkerSlot(void* Worker);
+
+// A system event that has not been set up yet (IWaitEvent::Create comes next).
+class IWaitEvent;
+IWaitEvent* NewSystemWaitEvent();
+
 // Runs Body(Argument) on the calling thread with faults caught. Returns true when Body
 // returned; after a fault returns false once OnFault(Argument) has run. A fault inside OnFault
 // ends the process at once with exit code 777004.

@@ -17,8 +17,6 @@
 
 namespace {
 
-thread_local FWorkerThread* CurrentThreadSlot = nullptr;
-
 // What an executable reserves for its threads when the caller names no size.
 constexpr uint64 DefaultStackSize = 12000000;
 
@@ -45,7 +43,7 @@ std::unique_ptr<FWorkerThread> FWorkerThread::Create(IRunnable* Runnable, const 
 }
 
 FWorkerThread* FWorkerThread::GetCurrent() {
-  return CurrentThreadSlot;
+  return static_cast<FWorkerThread*>(GetCurrentWorkerSlot());
 }
 
 bool FWorkerThread::StartThread(IRunnable* InRunnable, const TCHAR* Name, uint32 StackSize,
@@ -107,7 +105,7 @@ uint32 FWorkerThread::RunGuarded() {
       [](void* Argument) {
         FContext* Run = static_cast<FContext*>(Argument);
         FWorkerThread* Thread = Run->Thread;
-        CurrentThreadSlot = nullptr;
+        SetCurrentWorkerSlot(nullptr);
         AppendGlobalErrorText(CrashTextPrefix);
         AppendGlobalErrorText(Thread->ThreadName.Text());
         FWideString CrashText(CrashTextPrefix);
@@ -135,10 +133,10 @@ uint32 FWorkerThread::Run(bool& bCreatorReleased) {
   if (!bPrepared) {
     return 1;
   }
-  CurrentThreadSlot = this;
+  SetCurrentWorkerSlot(this);
   const uint32 Result = Runnable->Work();
   Runnable->Finish();
-  CurrentThreadSlot = nullptr;
+  SetCurrentWorkerSlot(nullptr);
   for (IThreadOwnedObject* Object : ThreadObjects) {
     delete Object;
   }

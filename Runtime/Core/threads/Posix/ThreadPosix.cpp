@@ -31,6 +31,7 @@ struct FThreadHandle {
 namespace {
 
 thread_local FThreadHandle* CurrentHandle = nullptr;
+thread_local void* CurrentWorker = nullptr;
 
 int SuspendSignal() {
   return SIGRTMIN + 4;
@@ -167,6 +168,14 @@ void ResumePlatformThread(FThreadHandle* Handle) {
   if (Handle->bSuspendRequested.exchange(false)) {
     pthread_kill(Handle->Thread, ResumeSignal());
   }
+}
+
+void* GetCurrentWorkerSlot() {
+  return CurrentWorker;
+}
+
+void SetCurrentWorkerSlot(void* Worker) {
+  CurrentWorker = Worker;
 }
 
 uint32 GetCurrentPlatformThreadId() {

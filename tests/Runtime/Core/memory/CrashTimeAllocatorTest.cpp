@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#if QUARNEL_PLATFORM_POSIX
 #include <sys/resource.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -247,65 +249,68 @@ TEST(CrashTimeAllocatorTest, MessagesAndEndings) {
   };
 
   const FCase Cases[] = {
-      {"alignment above 16",
-       [] {
-         const auto Allocator = MakeCrashedAllocator(CurrentAllocator());
-         Check(PoolOf(*Allocator, Allocator->Allocate(8, 32)) == 0, "served anyway");
-         std::_Exit(0);
-       },
-       0, testing::Eq("Alignment > 16 is not supported\n")},
-      {"large pool accounting",
-       [] {
-         const auto Allocator = MakeCrashedAllocator(CurrentAllocator());
-         uint8* First = static_cast<uint8*>(Allocator->Allocate(40001, 0));
-         uint8* Second = static_cast<uint8*>(Allocator->Allocate(40000, 0));
-         Check(Second - First == 40032, "second block after the first, aligned to 16");
-         Check(Allocator->GetLargePoolOffset() == 80048, "offset past the second block");
-         uint64 Size = 0;
-         Check(Allocator->QueryAllocationSize(First, Size) && Size == 40001, "size in header");
-         Allocator->Release(First);
-         Check(Allocator->Allocate(40000, 0) == First + 80048, "large space is never reused");
-         std::_Exit(0);
-       },
-       0,
-       testing::Eq(LargePoolLine(40001, 40017) + LargePoolLine(40000, 80048) +
-                   LargePoolLine(40000, 120064))},
-      {"pools running out",
-       [] {
-         const auto Allocator = MakeCrashedAllocator(CurrentAllocator());
-         for (;;) {
-           Allocator->Allocate(32768, 0);
-         }
-       },
-       1, testing::Eq(LargePoolRunningOut)},
-      {"large block moved",
-       [] {
-         const auto Allocator = MakeCrashedAllocator(CurrentAllocator());
-         Allocator->Reallocate(Allocator->Allocate(40000, 0), 50, 0);
-         std::_Exit(0);
-       },
-       0,
-       testing::MatchesRegex(LargePoolLine(40000, 40016) +
-                             "Realloc PtrSize=40000 NewSize=50 PooledPtr=0x[0-9a-f]{16}\n")},
-      {"previous TBB", [&] { ReallocateFromPrevious(u"TBB", true, 16); }, 1,
-       testing::Eq(PreviousUnknown)},
-      {"previous Jemalloc", [&] { ReallocateFromPrevious(u"Jemalloc", true, 16); }, 1,
-       testing::Eq(PreviousUnknown)},
-      {"previous pooled, size 0", [&] { ReallocateFromPrevious(u"pooled", true, 0); }, 1,
-       testing::Eq(PreviousSizeless)},
-      {"previous jemalloc, no size", [&] { ReallocateFromPrevious(u"jemalloc", false, 16); }, 1,
-       testing::Eq(PreviousSizeless)},
-      {"previous pooled2", [&] { ReallocateFromPrevious(u"pooled2", true, 28); }, 0,
-       testing::Eq(std::string())},
-      {"pools refused",
-       [] {
-         void* Storage = std::malloc(sizeof(FCrashTimeAllocator));
-         rlimit Limit{1 << 20, 1 << 20};
-         setrlimit(RLIMIT_AS, &Limit);
-         new (Storage) FCrashTimeAllocator(nullptr);
-         std::_Exit(0);
-       },
-       1, testing::Eq("Memory pools allocations failed, exiting...\n")},
+    {"alignment above 16",
+     [] {
+       const auto Allocator = MakeCrashedAllocator(CurrentAllocator());
+       Check(PoolOf(*Allocator, Allocator->Allocate(8, 32)) == 0, "served anyway");
+       std::_Exit(0);
+     },
+     0, testing::Eq("Alignment > 16 is not supported\n")},
+    {"large pool accounting",
+     [] {
+       const auto Allocator = MakeCrashedAllocator(CurrentAllocator());
+       uint8* First = static_cast<uint8*>(Allocator->Allocate(40001, 0));
+       uint8* Second = static_cast<uint8*>(Allocator->Allocate(40000, 0));
+       Check(Second - First == 40032, "second block after the first, aligned to 16");
+       Check(Allocator->GetLargePoolOffset() == 80048, "offset past the second block");
+       uint64 Size = 0;
+       Check(Allocator->QueryAllocationSize(First, Size) && Size == 40001, "size in header");
+       Allocator->Release(First);
+       Check(Allocator->Allocate(40000, 0) == First + 80048, "large space is never reused");
+       std::_Exit(0);
+     },
+     0,
+     testing::Eq(LargePoolLine(40001, 40017) + LargePoolLine(40000, 80048) +
+                 LargePoolLine(40000, 120064))},
+    {"pools running out",
+     [] {
+       const auto Allocator = MakeCrashedAllocator(CurrentAllocator());
+       for (;;) {
+         Allocator->Allocate(32768, 0);
+       }
+     },
+     1, testing::Eq(LargePoolRunningOut)},
+    {"large block moved",
+     [] {
+       const auto Allocator = MakeCrashedAllocator(CurrentAllocator());
+       Allocator->Reallocate(Allocator->Allocate(40000, 0), 50, 0);
+       std::_Exit(0);
+     },
+     0,
+     testing::MatchesRegex(LargePoolLine(40000, 40016) +
+                           "Realloc PtrSize=40000 NewSize=50 PooledPtr=0x[0-9a-f]{16}\n")},
+    {"previous TBB", [&] { ReallocateFromPrevious(u"TBB", true, 16); }, 1,
+     testing::Eq(PreviousUnknown)},
+    {"previous Jemalloc", [&] { ReallocateFromPrevious(u"Jemalloc", true, 16); }, 1,
+     testing::Eq(PreviousUnknown)},
+    {"previous pooled, size 0", [&] { ReallocateFromPrevious(u"pooled", true, 0); }, 1,
+     testing::Eq(PreviousSizeless)},
+    {"previous jemalloc, no size", [&] { ReallocateFromPrevious(u"jemalloc", false, 16); }, 1,
+     testing::Eq(PreviousSizeless)},
+    {"previous pooled2", [&] { ReallocateFromPrevious(u"pooled2", true, 28); }, 0,
+     testing::Eq(std::string())},
+#if QUARNEL_PLATFORM_POSIX
+    // Windows has no limit on a process's address space to make the reservation fail.
+    {"pools refused",
+     [] {
+       void* Storage = std::malloc(sizeof(FCrashTimeAllocator));
+       rlimit Limit{1 << 20, 1 << 20};
+       setrlimit(RLIMIT_AS, &Limit);
+       new (Storage) FCrashTimeAllocator(nullptr);
+       std::_Exit(0);
+     },
+     1, testing::Eq("Memory pools allocations failed, exiting...\n")},
+#endif
   };
   for (const FCase& C : Cases) {
     SCOPED_TRACE(C.Name);

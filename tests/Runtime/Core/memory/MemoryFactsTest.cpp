@@ -32,6 +32,9 @@ TEST(MemoryFactsTest, DerivedFigures) {
 }
 
 TEST(MemoryFactsTest, ReadsMemTotal) {
+#if !QUARNEL_PLATFORM_LINUX
+  GTEST_SKIP() << "only Linux reads the memory size from /proc/meminfo";
+#else
   struct FCase {
     const char* Text;
     uint64 Expected;
@@ -50,6 +53,7 @@ TEST(MemoryFactsTest, ReadsMemTotal) {
     SCOPED_TRACE(C.Text);
     EXPECT_EQ(ParseMemTotalBytes(C.Text), C.Expected);
   }
+#endif
 }
 
 TEST(MemoryFactsTest, SystemFiguresAreThere) {

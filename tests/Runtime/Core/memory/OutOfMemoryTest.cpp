@@ -4,7 +4,9 @@
 #include <gmock/gmock-matchers.h>
 #include <gtest/gtest.h>
 
+#if QUARNEL_PLATFORM_LINUX
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -31,6 +33,8 @@ testing::Matcher<const std::string&> FatalReport(const char* Size, const char* A
 #endif
 }
 
+// Standing in for standard error needs glibc's fopencookie.
+#if QUARNEL_PLATFORM_LINUX
 enum class ESecondReport { SameThread, OtherThread };
 ESecondReport SecondReport;
 std::atomic<bool> bSecondReportStarted{false};
@@ -66,6 +70,7 @@ void RunOutWithSecondReport(ESecondReport Mode) {
   stderr = fopencookie(nullptr, "w", Functions);
   Allocate(Huge, 0);
 }
+#endif
 
 }  // namespace
 
@@ -76,11 +81,19 @@ TEST(OutOfMemoryTest, FailingAllocationEndsTheProcessWithItsReport) {
 }
 
 TEST(OutOfMemoryTest, ReportFromInsideTheReportReturnsAtOnce) {
+#if !QUARNEL_PLATFORM_LINUX
+  GTEST_SKIP() << "starts the second report from a standard error made with glibc's fopencookie";
+#else
   EXPECT_EXIT(RunOutWithSecondReport(ESecondReport::SameThread), testing::ExitedWithCode(1),
               FatalReport("1099511627776", "0"));
+#endif
 }
 
 TEST(OutOfMemoryTest, ReportFromAnotherThreadWaitsForTheProcessToEnd) {
+#if !QUARNEL_PLATFORM_LINUX
+  GTEST_SKIP() << "starts the second report from a standard error made with glibc's fopencookie";
+#else
   EXPECT_EXIT(RunOutWithSecondReport(ESecondReport::OtherThread), testing::ExitedWithCode(1),
               FatalReport("1099511627776", "0"));
+#endif
 }

@@ -1,28 +1,19 @@
 #include "threads/WorkerThread.h"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/mman.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <vector>
 
+#include "ThreadTestPlatform.h"
 #include "strings/Utf8Conversion.h"
 #include "threads/ExitRequest.h"
 #include "threads/GlobalErrorText.h"
 #include "threads/Runnable.h"
 #include "threads/Sleep.h"
 #include "threads/ThreadRegistry.h"
-
-extern char** environ;
 
 namespace {
 
@@ -68,16 +59,6 @@ class FCountedObject : public IThreadOwnedObject {
   std::atomic<int32>& Destroyed;
 };
 
-std::string KernelNameOfCurrentThread() {
-  char Name[16] = {};
-  pthread_getname_np(pthread_self(), Name, sizeof(Name));
-  return Name;
-}
-
-int NiceOfCurrentThread() {
-  return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
-}
-
 }  // namespace
 
 TEST(WorkerThreadTest, RunsTheWorkAfterTheHandshake) {
@@ -87,7 +68,7 @@ TEST(WorkerThreadTest, RunsTheWorkAfterTheHandshake) {
   std::atomic<int32> Destroyed{0};
   Runnable.Body = [&] {
     SeenCurrent = FWorkerThread::GetCurrent();
-    SeenInRegistry = FThreadRegistry::Get().Find(static_cast<uint32>(gettid()));
+    SeenInRegistry = FThreadRegistry::Get().Find(SystemIdOfCurrentThread());
     SeenCurrent->AddThreadObject(new FCountedObject(Destroyed));
   };
   const int32 RegisteredBefore = FThreadRegistry::Get().Num();
@@ -164,11 +145,16 @@ TEST(WorkerThreadTest, KernelGetsTheFirstFifteenBytesOfTheName) {
     SCOPED_TRACE(testing::Message() << "row " << (&C - Cases));
     FTestRunnable Runnable;
     std::string KernelName;
-    Runnable.Body = [&] { KernelName = KernelNameOfCurrentThread(); };
+    Runnable.Body = [&] { KernelName = SystemNameOfCurrentThread(); };
     std::unique_ptr<FWorkerThread> Thread = FWorkerThread::Create(&Runnable, C.Name);
     ASSERT_NE(Thread, nullptr);
     Thread->Join();
+#if QUARNEL_PLATFORM_WINDOWS
+    // Windows keeps the whole name.
+    EXPECT_EQ(KernelName, std::string(FUtf8TextBuffer(C.FullName).Get()));
+#else
     EXPECT_EQ(KernelName, C.KernelName);
+#endif
     EXPECT_EQ(Thread->GetName(), FWideString(C.FullName));
   }
 }
@@ -192,7 +178,7 @@ TEST(WorkerThreadTest, BelowNormalRunsNicerThanItsCreator) {
     while (!Runnable.bStopRequested) {
       SleepSeconds(0.001f);
     }
-    WorkerNice = NiceOfCurrentThread();
+    WorkerNice = NicenessOfCurrentThread();
   };
   std::unique_ptr<FWorkerThread> Thread =
       FWorkerThread::Create(&Runnable, u"Below", 0, EThreadPriorityLevel::BelowNormal);
@@ -203,7 +189,7 @@ TEST(WorkerThreadTest, BelowNormalRunsNicerThanItsCreator) {
   }
   // Raising niceness needs no privilege, so this change is never refused.
   Thread->StopThread(true);
-  EXPECT_GT(WorkerNice, NiceOfCurrentThread());
+  EXPECT_GT(WorkerNice, NicenessOfCurrentThread());
 }
 
 TEST(WorkerThreadTest, PausedWorkerMakesNoProgressUntilResumed) {
@@ -237,17 +223,6 @@ TEST(WorkerThreadTest, PausedWorkerMakesNoProgressUntilResumed) {
 
 namespace {
 
-void WriteToProtectedPage() {
-  void* Page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  *static_cast<volatile int32*>(Page) = 1;
-}
-
-void ReadPastTheEndOfAMappedFile() {
-  const int File = memfd_create("empty", 0);
-  void* Page = mmap(nullptr, 4096, PROT_READ, MAP_SHARED, File, 0);
-  (void)*static_cast<volatile char*>(Page);
-}
-
 void ExecuteInvalidInstruction() {
   __builtin_trap();
 }
@@ -268,10 +243,13 @@ TEST(WorkerThreadTest, FaultInGuardedWorkEndsOnlyThatThread) {
     void (*Raise)();
   };
   const FCase Cases[] = {
-      {"SIGSEGV", WriteToProtectedPage},
-      {"SIGBUS", ReadPastTheEndOfAMappedFile},
-      {"SIGILL", ExecuteInvalidInstruction},
-      {"SIGFPE", DivideByZero},
+    {"SIGSEGV", WriteToProtectedPage},
+#if QUARNEL_PLATFORM_POSIX
+    // Windows has no fault of its own for a read past the end of a mapped file.
+    {"SIGBUS", ReadPastTheEndOfAMappedFile},
+#endif
+    {"SIGILL", ExecuteInvalidInstruction},
+    {"SIGFPE", DivideByZero},
   };
   for (const FCase& C : Cases) {
     SCOPED_TRACE(C.Fault);
@@ -324,28 +302,14 @@ TEST(WorkerThreadTest, NoExceptionHandlerSwitchLeavesFaultsUnguarded) {
     Thread->Join();
     return;
   }
-  std::string Filter =
-      "--gtest_filter=WorkerThreadTest.NoExceptionHandlerSwitchLeavesFaultsUnguarded";
-  std::string Switch = "-noexceptionhandler";
-  std::string Exe = "/proc/self/exe";
-  char* Arguments[] = {Exe.data(), Filter.data(), Switch.data(), nullptr};
-  std::string Marker = "QUARNEL_UNGUARDED_CHILD=1";
-  std::vector<char*> Environment;
-  for (char** Variable = environ; *Variable != nullptr; ++Variable) {
-    Environment.push_back(*Variable);
-  }
-  Environment.push_back(Marker.data());
-  Environment.push_back(nullptr);
-
-  pid_t Child = 0;
-  ASSERT_EQ(posix_spawn(&Child, Exe.c_str(), nullptr, nullptr, Arguments, Environment.data()), 0);
-  int Status = 0;
-  ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+  const FChildEnd End = RunThisProgramAgain(
+      {"--gtest_filter=WorkerThreadTest.NoExceptionHandlerSwitchLeavesFaultsUnguarded",
+       "-noexceptionhandler"},
+      "QUARNEL_UNGUARDED_CHILD=1");
 #if defined(QUARNEL_SANITIZED)
   // A sanitizer reports the fault and exits with its own code.
-  EXPECT_FALSE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+  EXPECT_FALSE(End.bExitedCleanly) << End.Description;
 #else
-  ASSERT_TRUE(WIFSIGNALED(Status)) << "status " << Status;
-  EXPECT_EQ(WTERMSIG(Status), SIGSEGV);
+  EXPECT_TRUE(End.bEndedByAccessFault) << End.Description;
 #endif
 }

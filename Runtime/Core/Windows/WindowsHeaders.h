@@ -1,0 +1,15 @@
+// The one place windows.h is included: every Windows source includes this instead, so all of
+// them see the same trimmed header, without the min and max macros.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+// The runtime's TCHAR is always char16_t; windows.h declares one of its own, kept under another
+// name here so that the two never meet.
+#define TCHAR WindowsTCHAR
+#include <windows.h>
+#undef TCHAR
