@@ -4,7 +4,7 @@
 #include "ThreadPlatformInternal.h"
 
 IWaitEvent* CreateWaitEvent(bool bManualReset) {
-  IWaitEvent* Event = new FSystemWaitEvent();
+  IWaitEvent* Event = NewSystemWaitEvent();
   if (!Event->Create(bManualReset)) {
     delete Event;
     return nullptr;
