@@ -115,17 +115,23 @@ quietly() {
   fi
 }
 
+# begin_build <what> <prefix> <name>: starts building into an emptied prefix; the build's output
+# goes to $build_log.
+begin_build() {
+  log "building $1"
+  rm -rf "$2"
+  build_log="$work/$3-build.log"
+  : >"$build_log"
+}
+
 toolchain="$root/cmake/MingwW64Toolchain.cmake"
 started=$SECONDS
 
 openssl_version="$(fetch openssl 3.0.)"
 openssl_prefix="$work/cache/openssl-$openssl_version"
 if [ ! -f "$openssl_prefix/.complete" ]; then
-  log "building libcrypto $openssl_version"
+  begin_build "libcrypto $openssl_version" "$openssl_prefix" openssl
   tree="$(unpack openssl "$openssl_version")"
-  rm -rf "$openssl_prefix"
-  build_log="$work/openssl-build.log"
-  : >"$build_log"
   (
     cd "$tree"
     quietly "$build_log" ./Configure mingw64 --cross-compile-prefix="$triplet-" no-shared \
@@ -139,12 +145,9 @@ fi
 tbb_version="$(fetch onetbb 2021.8)"
 tbb_prefix="$work/cache/onetbb-$tbb_version"
 if [ ! -f "$tbb_prefix/.complete" ]; then
-  log "building tbbmalloc $tbb_version"
+  begin_build "tbbmalloc $tbb_version" "$tbb_prefix" onetbb
   tree="$(unpack onetbb "$tbb_version")"
-  rm -rf "$tbb_prefix"
   # Only the allocator is needed; it stays a DLL, installed beside the executables.
-  build_log="$work/onetbb-build.log"
-  : >"$build_log"
   quietly "$build_log" cmake -S "$tree" -B "$tree/build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$tbb_prefix" -DTBB_TEST=OFF -DTBB_BUILD=OFF \
@@ -157,10 +160,8 @@ fi
 gtest_version="$(dpkg-query -W -f='${Version}' googletest)"
 gtest_prefix="$work/cache/googletest-$gtest_version"
 if [ ! -f "$gtest_prefix/.complete" ]; then
-  log "building GoogleTest $gtest_version"
-  rm -rf "$gtest_prefix" "$work/googletest-build"
-  build_log="$work/googletest-build.log"
-  : >"$build_log"
+  begin_build "GoogleTest $gtest_version" "$gtest_prefix" googletest
+  rm -rf "$work/googletest-build"
   quietly "$build_log" cmake -S /usr/src/googletest -B "$work/googletest-build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$gtest_prefix" -DBUILD_GMOCK=ON
