@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "EncryptedFileArchiveInternal.h"
+#include "PayloadChunk.h"
 
 std::unique_ptr<FEncryptedFileArchiveReader> CreateEncryptedFileArchiveReader(
     std::unique_ptr<FArchive>& Inner, std::unique_ptr<IStreamDecryptor>& Decryptor,
@@ -67,7 +67,7 @@ void FEncryptedFileArchiveReader::SerializeBytes(void* Data, int64 Length) {
   int64 CiphertextLeft = GetCiphertextLeft();
   while (CiphertextLeft > 0) {
     const int32 ChunkCount =
-        static_cast<int32>(std::min<int64>(EncryptedArchiveChunkSize, CiphertextLeft));
+        static_cast<int32>(std::min<int64>(PayloadChunkSize, CiphertextLeft));
     Chunk.SetNumUninitialized(ChunkCount, false);
     InnerArchive.SerializeBytes(Chunk.GetData(), ChunkCount);
     if (InnerArchive.HasError()) {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "EncryptedFileArchiveInternal.h"
+#include "PayloadChunk.h"
 
 std::unique_ptr<FEncryptedFileArchiveWriter> CreateEncryptedFileArchiveWriter(
     std::unique_ptr<FArchive>& Inner, std::unique_ptr<IStreamEncryptor>& Encryptor) {
@@ -27,7 +27,7 @@ void FEncryptedFileArchiveWriter::SerializeBytes(void* Data, int64 Length) {
   // Chunked so that lengths beyond a 32-bit view work and the buffer stays bounded; the cipher
   // stream is the same however it is cut.
   while (Length > 0) {
-    const int32 Count = static_cast<int32>(std::min<int64>(EncryptedArchiveChunkSize, Length));
+    const int32 Count = static_cast<int32>(std::min<int64>(PayloadChunkSize, Length));
     const FByteView Input(Source, Count);
     Output.SetNumUninitialized(Encryptor->GetUpdateOutputSize(Input), false);
     int32 Written = 0;

@@ -1,4 +1,5 @@
-// The copy loop of the decryptions: plaintext from the async reader to the output writer.
+// The procedures' copy loops: plaintext from the async reader to the output writer, and the
+// input to the async writer.
 #pragma once
 
 #include "CoreTypes.h"
@@ -14,7 +15,12 @@ enum class EPayloadCopyResult {
   WriteFailed,
 };
 
-// Copies exactly PayloadSize bytes, at most 64 KiB at a time, waiting for the reader's thread
+// Copies exactly PayloadSize bytes, one chunk at most at a time, waiting for the reader's thread
 // instead of sleeping. Counts in 64 bits, so any payload a file can hold is copied whole. The
 // reader must have been made over a source of exactly PayloadSize bytes.
 EPayloadCopyResult CopyPayload(FAsyncReader& Reader, FArchive& Writer, int64 PayloadSize);
+
+// Copies Size bytes from Reader to Writer, one chunk at most at a time, and stops at the first
+// read or write that raises its archive's error flag. No pause between chunks: a writer that
+// cannot take more makes its SerializeBytes wait.
+EPayloadCopyResult CopyInput(FArchive& Reader, FArchive& Writer, int64 Size);

@@ -1,23 +1,75 @@
 // Encrypting one plain file into a Quillhold file: a placeholder header, the payload through the
 // async writer, then the real header once the tag is known.
-#include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "AsyncWriter.h"
-#include "CryptoContextAccessInternal.h"
 #include "EncryptedFileArchiveWriter.h"
-#include "PrintMessage.h"
-#include "ProgressLineInternal.h"
+#include "FileProcedureInternal.h"
+#include "PayloadCopyInternal.h"
+#include "QuillholdEncryptionInternal.h"
 #include "QuillholdFileHeader.h"
-#include "StagedOutputInternal.h"
 #include "StorageFileTool.h"
-#include "files/FileManager.h"
+
+const char* SealQuillholdFile(FEncryptedFileArchiveWriter& Archive, FQuillholdFileHeader& Header,
+                              int64 PayloadSize) {
+  if (!Archive.FinalizeEncryption() || Archive.HasError()) {
+    return "Error: error while finalizing.\n";
+  }
+  const char* TagFailure = "Error: error while generating auth tag.\n";
+  if (Archive.GetTagLength() != static_cast<int32>(sizeof(Header.AuthTag))) {
+    return TagFailure;
+  }
+  TArray<uint8> Tag;
+  Tag.SetNum(sizeof(Header.AuthTag));
+  if (!Archive.ProduceAuthTag(Tag)) {
+    return TagFailure;
+  }
+  std::memcpy(Header.AuthTag, Tag.GetData(), sizeof(Header.AuthTag));
+  Header.PayloadSize = PayloadSize;
+
+  FArchive& Inner = *Archive.GetInnerArchive();
+  Inner.SeekTo(0);
+  SerializeQuillholdHeader(Inner, Header);
+  if (Inner.HasError()) {
+    return "Error: error while writing file header.\n";
+  }
+  Inner.FlushArchive();
+  if (Archive.HasError()) {
+    return "Error: error while finalizing.\n";
+  }
+  return nullptr;
+}
 
 namespace {
 
-constexpr int64 CopyBufferSize = 65536;
 constexpr int32 IvSize = 12;
+
+// The payload after the placeholder header: the whole input through the async writer, then the
+// real header. Returns null, or the message of the step that failed.
+const char* EncryptPayload(FArchive& Reader, FEncryptedFileArchiveWriter& EncryptedArchive,
+                           FQuillholdFileHeader& Header) {
+  // The 42 bytes the real header takes once the tag is known.
+  FQuillholdFileHeader Placeholder;
+  SerializeQuillholdHeader(*EncryptedArchive.GetInnerArchive(), Placeholder);
+
+  const int64 InputSize = Reader.GetTotalSize();
+  {
+    // Going out of scope, the async writer first drains its buffer into the encrypted archive.
+    FAsyncWriter AsyncWriter(EncryptedArchive);
+    switch (CopyInput(Reader, AsyncWriter, InputSize)) {
+      case EPayloadCopyResult::ReadFailed:
+        return "Error: error while reading file.\n";
+      case EPayloadCopyResult::WriteFailed:
+        return "Error: error while writing and encrypting file.\n";
+      case EPayloadCopyResult::Copied:
+        break;
+    }
+    AsyncWriter.FlushArchive();
+  }
+  // Every byte is encrypted and in the output writer's hands now.
+  return SealQuillholdFile(EncryptedArchive, Header, InputSize);
+}
 
 }  // namespace
 
@@ -25,123 +77,33 @@ constexpr int32 IvSize = 12;
 // reverse order; a failure from the IV on also removes the temporary output file.
 bool FStorageFileTool::EncryptQuillholdFile(const FWideString& InputPath,
                                             const FWideString& OutputPath, TArray<uint8> KeyBytes) {
-  std::unique_ptr<FCryptoContext> Context = CreatePlatformCryptoContext();
-  if (!Context) {
-    PrintMessage("Error: could not create encryption context.\n");
-    return false;
-  }
-
-  std::unique_ptr<FArchive> Reader = GetFileManagerService().OpenReadArchive(InputPath.Text(), 0);
-  if (!Reader || Reader->HasError()) {
-    PrintMessage("Error: could not read input file.\n");
-    return false;
-  }
   // An encrypted output is kept for good: it survives a crash once it is reported.
-  FStagedOutput Output(OutputPath, true);
-  std::unique_ptr<FArchive> Writer = Output.OpenWriter();
-  if (!Writer) {
-    PrintMessage("%s", FStagedOutput::WriterFailureMessage);
+  FFileProcedure Procedure(OutputPath, true);
+  if (!Procedure.CreateContext() || !Procedure.OpenInput(InputPath) || !Procedure.OpenOutput()) {
     return false;
   }
 
   FQuillholdFileHeader Header;
   Header.Magic = QuillholdFileMagic;
   Header.Version = QuillholdFileVersion;
-
   uint8 Iv[IvSize] = {};
-  std::unique_ptr<IStreamEncryptor> Encryptor;
-  // The writer closes the temporary file before it is removed.
-  auto FailEarly = [&](const char* Message) {
-    PrintMessage("%s", Message);
-    Encryptor.reset();
-    Writer.reset();
-    Output.Discard();
-    return false;
-  };
-  if (Context->GenerateRandomBytes(FByteView(Iv, IvSize)) != ECryptoResult::Success) {
-    return FailEarly("Error: could not generate random init vector.\n");
+  if (Procedure.Context->GenerateRandomBytes(FByteView(Iv, IvSize)) != ECryptoResult::Success) {
+    return Procedure.Finish("Error: could not generate random init vector.\n");
   }
   std::memcpy(Header.IV, Iv, IvSize);
-  Encryptor = Context->CreateGcmEncryptor(FByteView(KeyBytes.GetData(), KeyBytes.Num()),
-                                          FByteView(Iv, IvSize));
+  std::unique_ptr<IStreamEncryptor> Encryptor = Procedure.Context->CreateGcmEncryptor(
+      FByteView(KeyBytes.GetData(), KeyBytes.Num()), FByteView(Iv, IvSize));
   if (!Encryptor) {
-    return FailEarly("Error: could not create encryptor.\n");
+    return Procedure.Finish("Error: could not create encryptor.\n");
   }
   std::unique_ptr<FEncryptedFileArchiveWriter> EncryptedArchive =
-      CreateEncryptedFileArchiveWriter(Writer, Encryptor);
+      CreateEncryptedFileArchiveWriter(Procedure.Writer, Encryptor);
   if (!EncryptedArchive) {
-    return FailEarly("Error: could not create EncryptedFileArchive.\n");
+    return Procedure.Finish("Error: could not create EncryptedFileArchive.\n");
   }
 
-  // The 42 bytes the real header takes once the tag is known.
-  FArchive& Inner = *EncryptedArchive->GetInnerArchive();
-  FQuillholdFileHeader Placeholder;
-  SerializeQuillholdHeader(Inner, Placeholder);
-
-  std::unique_ptr<FAsyncWriter> AsyncWriter = std::make_unique<FAsyncWriter>(*EncryptedArchive);
-  const int64 InputSize = Reader->GetTotalSize();
-  TArray<uint8> Buffer;
-  Buffer.SetNumUninitialized(static_cast<int32>(CopyBufferSize));
-
-  const char* Failure = nullptr;
-  // No pause before a read: when the async writer's buffer is full, its SerializeBytes waits.
-  // The last pass reads 0 bytes.
-  int64 Left = InputSize;
-  int64 Count = std::min(CopyBufferSize, Left);
-  Reader->SerializeBytes(Buffer.GetData(), Count);
-  for (;;) {
-    if (Reader->HasError()) {
-      Failure = "Error: error while reading file.\n";
-      break;
-    }
-    Left -= Count;
-    if (Count > 0) {
-      AsyncWriter->SerializeBytes(Buffer.GetData(), Count);
-      if (AsyncWriter->HasError()) {
-        Failure = "Error: error while writing and encrypting file.\n";
-        break;
-      }
-      CountProgressBytes(Count);
-    }
-    if (Left <= 0 && Count == 0) {
-      break;
-    }
-    Count = std::min(CopyBufferSize, Left);
-    Reader->SerializeBytes(Buffer.GetData(), Count);
-  }
-
-  if (Failure == nullptr) {
-    // Every byte is encrypted and in the output writer's hands once the writer is gone.
-    AsyncWriter->FlushArchive();
-    AsyncWriter.reset();
-    TArray<uint8> Tag;
-    if (!EncryptedArchive->FinalizeEncryption() || EncryptedArchive->HasError()) {
-      Failure = "Error: error while finalizing.\n";
-    } else if (EncryptedArchive->GetTagLength() > 0) {
-      Tag.SetNum(EncryptedArchive->GetTagLength());
-      if (!EncryptedArchive->ProduceAuthTag(Tag)) {
-        Failure = "Error: error while generating auth tag.\n";
-      } else if (Tag.Num() == static_cast<int32>(sizeof(Header.AuthTag))) {
-        std::memcpy(Header.AuthTag, Tag.GetData(), sizeof(Header.AuthTag));
-      }
-    }
-    if (Failure == nullptr) {
-      Header.PayloadSize = InputSize;
-      Inner.SeekTo(0);
-      SerializeQuillholdHeader(Inner, Header);
-      if (Inner.HasError()) {
-        Failure = "Error: error while writing file header.\n";
-      } else {
-        Inner.FlushArchive();
-        if (EncryptedArchive->HasError()) {
-          Failure = "Error: error while finalizing.\n";
-        }
-      }
-    }
-  }
-
-  // The async writer drains into the encrypted archive first; destroying that closes the file.
-  AsyncWriter.reset();
+  const char* Failure = EncryptPayload(*Procedure.Reader, *EncryptedArchive, Header);
+  // Destroying the encrypted archive closes the output file.
   EncryptedArchive.reset();
-  return Output.Finish(Failure);
+  return Procedure.Finish(Failure);
 }

@@ -1,0 +1,42 @@
+// The steps every per-file procedure shares, each with its message.
+#include "FileProcedureInternal.h"
+
+#include "CryptoContextAccessInternal.h"
+#include "PrintMessage.h"
+#include "files/FileManager.h"
+
+FFileProcedure::FFileProcedure(const FWideString& OutputPath, bool bDurable)
+    : Output(OutputPath, bDurable) {}
+
+bool FFileProcedure::CreateContext() {
+  Context = CreatePlatformCryptoContext();
+  if (!Context) {
+    PrintMessage("Error: could not create encryption context.\n");
+    return false;
+  }
+  return true;
+}
+
+bool FFileProcedure::OpenInput(const FWideString& InputPath) {
+  Reader = GetFileManagerService().OpenReadArchive(InputPath.Text(), 0);
+  if (!Reader || Reader->HasError()) {
+    PrintMessage("Error: could not read input file.\n");
+    return false;
+  }
+  return true;
+}
+
+bool FFileProcedure::OpenOutput() {
+  Writer = Output.OpenWriter();
+  if (!Writer) {
+    PrintMessage("%s", FStagedOutput::WriterFailureMessage);
+    return false;
+  }
+  return true;
+}
+
+bool FFileProcedure::Finish(const char* Failure) {
+  // The temporary file can be removed, or renamed, only once no writer holds it.
+  Writer.reset();
+  return Output.Finish(Failure);
+}
