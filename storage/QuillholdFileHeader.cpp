@@ -25,8 +25,7 @@ int32 GetQuillholdHeaderSize() {
 }
 
 // The end-of-file tests run only when reading: asked for its end, a file writer writes out its
-// buffer, which would send the header out field by field and leave the final flush nothing to
-// put on disk.
+// buffer, which would send the header out field by field.
 FArchive& SerializeQuillholdHeader(FArchive& Ar, FQuillholdFileHeader& Header) {
   Ar << Header.Magic;
   if (!PassHeaderStep(Ar, Ar.IsReading() && (Ar.IsAtEnd() || Header.Magic != QuillholdFileMagic))) {

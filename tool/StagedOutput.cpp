@@ -11,9 +11,6 @@
 
 namespace {
 
-// The tool's write flags: 2 asks for nothing the file manager knows.
-constexpr uint32 OutputWriteFlags = 2;
-
 // Names tried before giving up: a name is taken already only when something was planted there.
 constexpr int32 NameAttempts = 8;
 
@@ -97,7 +94,7 @@ std::unique_ptr<FArchive> FStagedOutput::OpenWriter() {
     return nullptr;
   }
   return std::make_unique<FFileWriterArchive>(std::make_unique<FLentOpenFile>(*File),
-                                              TemporaryPath.Text(), 0, OutputWriteFlags,
+                                              TemporaryPath.Text(), 0, EWriteFlags::ReplaceExisting,
                                               FFileWriterArchive::StandardBufferSize);
 }
 
@@ -106,6 +103,12 @@ bool FStagedOutput::PutInPlace() {
     return false;
   }
   IFileManagerService& Files = GetFileManagerService();
+  // The data reaches the disk before the name does, so that a crash never leaves the output
+  // path naming a file whose data was lost. Best effort, as the folder's flush below: the file
+  // is complete and readable either way.
+  if (bDurable) {
+    File->FlushToDisk();
+  }
   // Complete now: only here does the file leave its owner-only mode. A file system that keeps
   // no such bits refuses, and the output is then only narrower than it would be.
   File->SetAccessLike(Replaced);
@@ -116,7 +119,7 @@ bool FStagedOutput::PutInPlace() {
   FPendingFileTable::Clear(PendingSlot);
   PendingSlot = -1;
   TemporaryPath = FWideString();
-  // Best effort, as the file's own flush is: the file is in place either way.
+  // Best effort: the file is in place either way.
   if (bDurable) {
     Files.FlushFolderToDisk(FolderPart(OutputPath).Text());
   }

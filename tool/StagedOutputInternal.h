@@ -21,7 +21,8 @@ class FStagedOutput {
   static constexpr const char* WriterFailureMessage =
       "Error: could not create file writer (NOTE: you may need to delete existing file).\n";
 
-  // With bInDurable, the folder's record of the new name is put on disk after the rename too.
+  // With bInDurable, the file's data is put on disk before the rename, and the folder's record of
+  // the new name after it.
   explicit FStagedOutput(const FWideString& InOutputPath, bool bInDurable = false);
   // Discards a temporary file that was neither put in place nor discarded.
   ~FStagedOutput();

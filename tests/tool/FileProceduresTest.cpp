@@ -90,8 +90,7 @@ TEST(StorageFileToolTest, FailureAfterTheOutputWasStartedKeepsTheOldOutput) {
 }
 
 // The finished encryption is on disk before it takes the output's place; a decryption is not
-// asked to wait for the disk. Whole 64 KiB chunks leave only the final header for the last
-// flush to write out.
+// asked to wait for the disk.
 TEST(StorageFileToolTest, EncryptionFlushesItsOutputToDisk) {
   FTempFolder Temp;
   WriteFileText(Temp / "plain.bin", PatternText(3 * 65536));

@@ -11,6 +11,7 @@
 #include "TempFolder.h"
 #include "TemporaryNameSourceInternal.h"
 #include "Utf8Text.h"
+#include "files/FileWriterArchive.h"
 #include "files/PendingFileTable.h"
 
 namespace {
@@ -181,19 +182,36 @@ TEST(StagedOutputTest, PendingOnlyWhileStaged) {
   EXPECT_EQ(ReadFileText(Temp / "out.bin"), "new");
 }
 
-// A durable output's folder is put on disk after the rename; other outputs' are not.
-TEST(StagedOutputTest, DurableOutputFlushesItsFolder) {
+// Notes how many files were flushed to disk when the output was renamed into place.
+class FRenameWatchingLayer : public FFaultyFileLayer {
+ public:
+  using FFaultyFileLayer::FFaultyFileLayer;
+  bool ReplaceOneFile(const TCHAR* Destination, const TCHAR* Source) override {
+    FlushesAtRename = Plan.FlushesToDisk;
+    return FFaultyFileLayer::ReplaceOneFile(Destination, Source);
+  }
+  int32 FlushesAtRename = -1;
+};
+
+// A durable output's data is put on disk before the rename and its folder's record after it;
+// other outputs wait for neither. The write is larger than the writer's buffer, so it goes
+// straight to the file and leaves the writer nothing of its own to flush.
+TEST(StagedOutputTest, DurableOutputIsOnDiskBeforeItIsInPlace) {
   for (const bool bDurable : {true, false}) {
     SCOPED_TRACE(bDurable);
     FTempFolder Temp;
-    FFaultyFileLayer Faulty(GetTopFileLayer());
-    FScopedTopFileLayer Scope(Faulty);
+    FRenameWatchingLayer Watching(GetTopFileLayer());
+    FScopedTopFileLayer Scope(Watching);
     FStagedOutput Output(WideText((Temp / "out.bin").string()), bDurable);
     std::unique_ptr<FArchive> Writer = Output.OpenWriter();
     ASSERT_TRUE(Writer);
+    WriteText(*Writer, std::string(3 * FFileWriterArchive::StandardBufferSize, 'x'));
+    Writer->FlushArchive();
     Writer.reset();
-    EXPECT_EQ(Faulty.Plan.FolderFlushes, 0);
+    EXPECT_EQ(Watching.Plan.FlushesToDisk, 0);
+    EXPECT_EQ(Watching.Plan.FolderFlushes, 0);
     ASSERT_TRUE(Output.Finish(nullptr));
-    EXPECT_EQ(Faulty.Plan.FolderFlushes, bDurable ? 1 : 0);
+    EXPECT_EQ(Watching.FlushesAtRename, bDurable ? 1 : 0);
+    EXPECT_EQ(Watching.Plan.FolderFlushes, bDurable ? 1 : 0);
   }
 }

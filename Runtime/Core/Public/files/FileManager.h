@@ -28,13 +28,15 @@ enum Type : uint32 {
 };
 }
 
-// Bits for OpenWriteArchive; others, 2 among them, are ignored. An existing file is emptied unless
-// AppendToEnd is set.
+// Bits for OpenWriteArchive; others are ignored. An existing file is emptied unless AppendToEnd is
+// set.
 namespace EWriteFlags {
 enum Type : uint32 {
   None = 0,
   // A file that cannot be created ends the process with "Failed to create file: <path>".
   FailIsFatal = 1,
+  // Says what happens anyway: an existing file is replaced. Nothing reads this bit.
+  ReplaceExisting = 2,
   ClearReadOnly = 4,
   AppendToEnd = 8,
   // The file is open for reading too, and others may read it.
