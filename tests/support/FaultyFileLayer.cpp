@@ -12,26 +12,26 @@ bool CountAndCheck(std::atomic<int32>& Counter, int32 FailAt) {
 
 bool FFaultyOpenFile::SetPosition(int64 Offset) {
   ++Plan.SetPositions;
-  return Inner->SetPosition(Offset);
+  return FForwardingOpenFile::SetPosition(Offset);
 }
 
 bool FFaultyOpenFile::ReadBytes(uint8* Destination, int64 Count) {
   if (CountAndCheck(Plan.Reads, Plan.FailReadAt)) {
     return false;
   }
-  return Inner->ReadBytes(Destination, Count);
+  return FForwardingOpenFile::ReadBytes(Destination, Count);
 }
 
 bool FFaultyOpenFile::WriteBytes(const uint8* Source, int64 Count) {
   if (CountAndCheck(Plan.Writes, Plan.FailWriteAt)) {
     return false;
   }
-  return Inner->WriteBytes(Source, Count);
+  return FForwardingOpenFile::WriteBytes(Source, Count);
 }
 
 bool FFaultyOpenFile::FlushToDisk(bool bFull) {
   ++Plan.FlushesToDisk;
-  return Inner->FlushToDisk(bFull);
+  return FForwardingOpenFile::FlushToDisk(bFull);
 }
 
 bool FFaultyFileLayer::IsPlannedOpenFailure() {
@@ -49,7 +49,7 @@ std::unique_ptr<IOpenFile> FFaultyFileLayer::OpenForRead(const TCHAR* Path, bool
   if (IsPlannedOpenFailure()) {
     return nullptr;
   }
-  return Wrap(Lower.OpenForRead(Path, bAllowWrite));
+  return Wrap(FForwardingFileLayer::OpenForRead(Path, bAllowWrite));
 }
 
 std::unique_ptr<IOpenFile> FFaultyFileLayer::OpenForReadUnbuffered(const TCHAR* Path,
@@ -57,7 +57,7 @@ std::unique_ptr<IOpenFile> FFaultyFileLayer::OpenForReadUnbuffered(const TCHAR* 
   if (IsPlannedOpenFailure()) {
     return nullptr;
   }
-  return Wrap(Lower.OpenForReadUnbuffered(Path, bAllowWrite));
+  return Wrap(FForwardingFileLayer::OpenForReadUnbuffered(Path, bAllowWrite));
 }
 
 std::unique_ptr<IOpenFile> FFaultyFileLayer::OpenForWrite(const TCHAR* Path, bool bAppend,
@@ -66,17 +66,17 @@ std::unique_ptr<IOpenFile> FFaultyFileLayer::OpenForWrite(const TCHAR* Path, boo
   if (IsPlannedOpenFailure()) {
     return nullptr;
   }
-  return Wrap(Lower.OpenForWrite(Path, bAppend, bAllowRead));
+  return Wrap(FForwardingFileLayer::OpenForWrite(Path, bAppend, bAllowRead));
 }
 
 std::unique_ptr<IOpenFile> FFaultyFileLayer::CreateNewFile(const TCHAR* Path) {
   if (IsPlannedOpenFailure()) {
     return nullptr;
   }
-  return Wrap(Lower.CreateNewFile(Path));
+  return Wrap(FForwardingFileLayer::CreateNewFile(Path));
 }
 
 bool FFaultyFileLayer::FlushFolderToDisk(const TCHAR* Path) {
   ++Plan.FolderFlushes;
-  return Lower.FlushFolderToDisk(Path);
+  return FForwardingFileLayer::FlushFolderToDisk(Path);
 }
