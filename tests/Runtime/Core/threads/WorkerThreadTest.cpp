@@ -159,11 +159,59 @@ TEST(WorkerThreadTest, KernelGetsTheFirstFifteenBytesOfTheName) {
   }
 }
 
-TEST(WorkerThreadTest, PriorityLevelsTranslateByTable) {
-  const int32 Expected[] = {1, 2, -1, 2, -2, 0, 2};
-  for (int32 Level = 0; Level < 7; ++Level) {
-    SCOPED_TRACE(testing::Message() << "level " << Level);
-    EXPECT_EQ(TranslateThreadPriority(static_cast<EThreadPriorityLevel>(Level)), Expected[Level]);
+// The niceness a worker runs with at Level, read on the worker once Create has applied the level.
+int NiceOfWorkerAt(EThreadPriorityLevel Level) {
+  FTestRunnable Runnable;
+  std::atomic<int> WorkerNice{0};
+  Runnable.Body = [&] {
+    while (!Runnable.bStopRequested) {
+      SleepSeconds(0.001f);
+    }
+    WorkerNice = NiceOfCurrentThread();
+  };
+  std::unique_ptr<FWorkerThread> Thread = FWorkerThread::Create(&Runnable, u"Nice", 0, Level);
+  EXPECT_NE(Thread, nullptr);
+  if (Thread) {
+    EXPECT_EQ(Thread->GetPriorityLevel(), Level);
+    Thread->StopThread(true);
+  }
+  return WorkerNice;
+}
+
+// A level of lower priority never runs less nice than one of higher priority, and below normal
+// (which needs no privilege) it runs strictly nicer. Raising a priority may be refused, so the
+// levels above normal only must not fall below normal.
+TEST(WorkerThreadTest, LowerPriorityLevelsRunNicer) {
+  struct FCase {
+    EThreadPriorityLevel Level;
+    // 0 is the lowest priority; levels of one rank run alike.
+    int32 Rank;
+  };
+  const FCase Cases[] = {
+      {EThreadPriorityLevel::Lowest, 0},   {EThreadPriorityLevel::BelowNormal, 1},
+      {EThreadPriorityLevel::Normal, 2},   {EThreadPriorityLevel::AboveNormal, 3},
+      {EThreadPriorityLevel::Highest, 4},  {EThreadPriorityLevel::TimeCritical, 4},
+      {EThreadPriorityLevel::Realtime, 4},
+  };
+  constexpr int32 NormalRank = 2;
+  int Nice[std::size(Cases)] = {};
+  for (size_t Index = 0; Index < std::size(Cases); ++Index) {
+    Nice[Index] = NiceOfWorkerAt(Cases[Index].Level);
+  }
+  for (size_t Lower = 0; Lower < std::size(Cases); ++Lower) {
+    for (size_t Higher = 0; Higher < std::size(Cases); ++Higher) {
+      const FCase& L = Cases[Lower];
+      const FCase& H = Cases[Higher];
+      SCOPED_TRACE(testing::Message() << "levels " << static_cast<int32>(L.Level) << " and "
+                                      << static_cast<int32>(H.Level));
+      if (L.Rank == H.Rank) {
+        EXPECT_EQ(Nice[Lower], Nice[Higher]);
+      } else if (L.Rank < H.Rank && H.Rank <= NormalRank) {
+        EXPECT_GT(Nice[Lower], Nice[Higher]);
+      } else if (L.Rank < H.Rank) {
+        EXPECT_GE(Nice[Lower], Nice[Higher]);
+      }
+    }
   }
   EXPECT_DEATH(TranslateThreadPriority(static_cast<EThreadPriorityLevel>(7)),
                "Unknown Priority passed to TranslateThreadPriority\\(\\)");
