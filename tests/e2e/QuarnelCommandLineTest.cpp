@@ -119,6 +119,24 @@ FVornholdFixture UserFile(const std::string& Plain, const std::string& UserId = 
   return Fixture;
 }
 
+// A file of Plain under the test key (mixed with "user-1" for Vornhold) with one field of its
+// fixture set to Value.
+template <typename FieldType>
+std::string TitleFileWith(FieldType FQuillholdFixture::*Field, FieldType Value,
+                          const std::string& Plain = Text) {
+  FQuillholdFixture Fixture = TitleFile(Plain);
+  Fixture.*Field = Value;
+  return MakeQuillholdFile(Fixture);
+}
+
+template <typename FieldType>
+std::string UserFileWith(FieldType FVornholdFixture::*Field, FieldType Value,
+                         const std::string& Plain = Text) {
+  FVornholdFixture Fixture = UserFile(Plain);
+  Fixture.*Field = Value;
+  return MakeVornholdFile(Fixture);
+}
+
 std::string Flipped(std::string Bytes, size_t Offset) {
   Bytes[Offset] = static_cast<char>(Bytes[Offset] ^ 0x01);
   return Bytes;
@@ -175,6 +193,62 @@ void ExpectTreeBelow(const fs::path& Root) {
   EXPECT_TRUE(fs::is_directory(Root / "outer/inner"));
 }
 
+// Ten ways a Quillhold file of Plain can be broken, each with the one message its decryption
+// prints. Plain must not be empty.
+struct FBrokenFile {
+  const char* Name;
+  std::string (*Make)(const std::string& Plain);
+  std::string Message;
+};
+
+const FBrokenFile BrokenTitleFiles[] = {
+    {"TitleTooSmall",
+     [](const std::string& P) { return MakeQuillholdFile(TitleFile(P)).substr(0, 41); }, TooSmall},
+    {"TitleGivenAVornholdFile", [](const std::string& P) { return MakeVornholdFile(UserFile(P)); },
+     WrongMagic},
+    {"TitleHeaderSize41",
+     [](const std::string& P) {
+       return TitleFileWith(&FQuillholdFixture::HeaderSize, int16_t{41}, P);
+     },
+     WrongHeaderSize},
+    {"TitleHeaderSizeOnePastTheFile",
+     [](const std::string& P) {
+       return TitleFileWith(&FQuillholdFixture::HeaderSize, int16_t{4000}, P).substr(0, 3999);
+     },
+     WrongHeaderSize},
+    {"TitleVersion2",
+     [](const std::string& P) {
+       return TitleFileWith(&FQuillholdFixture::Version, uint16_t{2}, P);
+     },
+     VersionMismatch},
+    {"TitleVersion0",
+     [](const std::string& P) {
+       return TitleFileWith(&FQuillholdFixture::Version, uint16_t{0}, P);
+     },
+     InputError},
+    {"TitleCiphertextCutShort",
+     [](const std::string& P) {
+       const std::string File = MakeQuillholdFile(TitleFile(P));
+       return File.substr(0, File.size() - 1);
+     },
+     ReadingAndDecrypting},
+    {"TitlePayloadLargerThanTheCiphertext",
+     [](const std::string& P) {
+       return TitleFileWith(&FQuillholdFixture::PayloadSize, static_cast<int64_t>(P.size()) + 4096,
+                            P);
+     },
+     ReadingAndDecrypting},
+    {"TitleFlippedCiphertextBit",
+     [](const std::string& P) {
+       const std::string File = MakeQuillholdFile(TitleFile(P));
+       return Flipped(File, File.size() - 1);
+     },
+     Authentication},
+    {"TitleWrongKey",
+     [](const std::string& P) { return TitleFileWith(&FQuillholdFixture::Key, OtherKey, P); },
+     Authentication},
+};
+
 struct FCase {
   const char* Name;
   std::vector<std::string> Arguments;
@@ -228,9 +302,7 @@ const FCase Cases[] = {
      ExpectExpectedOutput},
     {"TitleHeaderSize50SkipsReservedBytes", Title("in.qh", "out.bin"), OneFile,
      [](const fs::path& F) {
-       FQuillholdFixture Fixture = TitleFile(Text);
-       Fixture.HeaderSize = 50;
-       Put(F / "in.qh", MakeQuillholdFile(Fixture));
+       Put(F / "in.qh", TitleFileWith(&FQuillholdFixture::HeaderSize, int16_t{50}));
        Put(F / "expected.bin", Text);
      },
      ExpectExpectedOutput},
@@ -250,47 +322,6 @@ const FCase Cases[] = {
        Put(F / "out.bin", "an older and longer output file");
      },
      ExpectExpectedOutput},
-    {"TitleTooSmall", Title("in.qh", "out.bin"), TooSmall + NoFiles,
-     [](const fs::path& F) { Put(F / "in.qh", MakeQuillholdFile(TitleFile("")).substr(0, 41)); },
-     ExpectNoOutput},
-    {"TitleGivenAVornholdFile", Title("in.vh", "out.bin"), WrongMagic + NoFiles,
-     [](const fs::path& F) { Put(F / "in.vh", MakeVornholdFile(UserFile(Text))); }, ExpectNoOutput},
-    {"TitleHeaderSize41", Title("in.qh", "out.bin"), WrongHeaderSize + NoFiles,
-     [](const fs::path& F) {
-       FQuillholdFixture Fixture = TitleFile(Text);
-       Fixture.HeaderSize = 41;
-       Put(F / "in.qh", MakeQuillholdFile(Fixture));
-     },
-     ExpectNoOutput},
-    {"TitleHeaderSizeBeyondTheFile", Title("in.qh", "out.bin"), WrongHeaderSize + NoFiles,
-     [](const fs::path& F) {
-       FQuillholdFixture Fixture = TitleFile("");
-       Fixture.HeaderSize = 43;
-       Put(F / "in.qh", MakeQuillholdFile(Fixture).substr(0, 42));
-     },
-     ExpectNoOutput},
-    {"TitleVersion2", Title("in.qh", "out.bin"), VersionMismatch + NoFiles,
-     [](const fs::path& F) {
-       FQuillholdFixture Fixture = TitleFile(Text);
-       Fixture.Version = 2;
-       Put(F / "in.qh", MakeQuillholdFile(Fixture));
-     },
-     ExpectNoOutput},
-    {"TitleVersion0", Title("in.qh", "out.bin"), InputError + NoFiles,
-     [](const fs::path& F) {
-       FQuillholdFixture Fixture = TitleFile(Text);
-       Fixture.Version = 0;
-       Put(F / "in.qh", MakeQuillholdFile(Fixture));
-     },
-     ExpectNoOutput},
-    {"TitlePayloadLargerThanTheCiphertext", Title("in.qh", "out.bin"),
-     ReadingAndDecrypting + NoFiles,
-     [](const fs::path& F) {
-       FQuillholdFixture Fixture = TitleFile(PatternText(100000));
-       Fixture.PayloadSize = 100001;
-       Put(F / "in.qh", MakeQuillholdFile(Fixture));
-     },
-     ExpectNoOutput},
     {"TitleMissingInput", Title("missing.qh", "out.bin"), CouldNotRead + NoFiles, nullptr,
      ExpectNoOutput},
     {"TitleOutputInsideAFile", Title("in.qh", "blocker/out.bin"), FileWriter + NoFiles,
@@ -305,16 +336,6 @@ const FCase Cases[] = {
        fs::create_directories(F / "out.bin");
      },
      [](const fs::path& F) { EXPECT_TRUE(fs::is_empty(F / "out.bin")); }},
-    {"TitleWrongKey", Title("in.qh", "out.bin"), Authentication + NoFiles,
-     [](const fs::path& F) {
-       FQuillholdFixture Fixture = TitleFile(PatternText(200000));
-       Fixture.Key = OtherKey;
-       Put(F / "in.qh", MakeQuillholdFile(Fixture));
-     },
-     ExpectNoOutput},
-    {"TitleFlippedCiphertextBit", Title("in.qh", "out.bin"), Authentication + NoFiles,
-     [](const fs::path& F) { Put(F / "in.qh", Flipped(MakeQuillholdFile(TitleFile(Text)), 50)); },
-     ExpectNoOutput},
     {"TitleFailureKeepsTheExistingOutput", Title("in.qh", "out.bin"), Authentication + NoFiles,
      [](const fs::path& F) {
        Put(F / "in.qh", Flipped(MakeQuillholdFile(TitleFile(PatternText(70000))), 60000));
@@ -338,9 +359,8 @@ const FCase Cases[] = {
     // Only the first 12 bytes of the IV field are the nonce.
     {"UserIvFieldTailDoesNotMatter", User("in.vh", "out.bin"), OneFile,
      [](const fs::path& F) {
-       FVornholdFixture Fixture = UserFile(Text);
-       Fixture.IvField = std::string(12, '\x3C') + std::string("\xFF\x00\xA5\x5A", 4);
-       Put(F / "in.vh", MakeVornholdFile(Fixture));
+       Put(F / "in.vh", UserFileWith(&FVornholdFixture::IvField,
+                                     std::string(12, '\x3C') + std::string("\xFF\x00\xA5\x5A", 4)));
        Put(F / "expected.bin", Text);
      },
      ExpectExpectedOutput},
@@ -349,9 +369,7 @@ const FCase Cases[] = {
      ExpectNoOutput},
     {"UserWrongKey", User("in.vh", "out.bin"), Authentication + NoFiles,
      [](const fs::path& F) {
-       FVornholdFixture Fixture = UserFile(Text);
-       Fixture.Key = MixUserId(OtherKey, "user-1");
-       Put(F / "in.vh", MakeVornholdFile(Fixture));
+       Put(F / "in.vh", UserFileWith(&FVornholdFixture::Key, MixUserId(OtherKey, "user-1")));
      },
      ExpectNoOutput},
     {"UserFlippedCiphertextBit", User("in.vh", "out.bin"), Authentication + NoFiles,
@@ -365,23 +383,18 @@ const FCase Cases[] = {
      ExpectNoOutput},
     {"UserVersion3", User("in.vh", "out.bin"), VersionMismatch + NoFiles,
      [](const fs::path& F) {
-       FVornholdFixture Fixture = UserFile(Text);
-       Fixture.Version = 3;
-       Put(F / "in.vh", MakeVornholdFile(Fixture));
+       Put(F / "in.vh", UserFileWith(&FVornholdFixture::Version, int16_t{3}));
      },
      ExpectNoOutput},
     {"UserPayloadInAHeaderOnlyFile", User("in.vh", "out.bin"), InputError + NoFiles,
      [](const fs::path& F) {
-       FVornholdFixture Fixture = UserFile("");
-       Fixture.PayloadSize = 5;
-       Put(F / "in.vh", MakeVornholdFile(Fixture));
+       Put(F / "in.vh", UserFileWith(&FVornholdFixture::PayloadSize, int64_t{5}, ""));
      },
      ExpectNoOutput},
     {"UserPayloadLargerThanTheCiphertext", User("in.vh", "out.bin"), ReadingAndDecrypting + NoFiles,
      [](const fs::path& F) {
-       FVornholdFixture Fixture = UserFile(Text);
-       Fixture.PayloadSize = static_cast<int64_t>(Text.size()) + 1;
-       Put(F / "in.vh", MakeVornholdFile(Fixture));
+       Put(F / "in.vh",
+           UserFileWith(&FVornholdFixture::PayloadSize, static_cast<int64_t>(Text.size()) + 1));
      },
      ExpectNoOutput},
     {"UserMissingInput", User("missing.vh", "out.bin"), CouldNotRead + NoFiles, nullptr,
@@ -602,6 +615,33 @@ TEST_P(QuarnelCommandLineTest, PrintsExactly) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, QuarnelCommandLineTest, testing::ValuesIn(Cases),
                          [](const testing::TestParamInfo<FCase>& Info) { return Info.param.Name; });
+
+// Names the kind in test listings instead of dumping its bytes.
+void PrintTo(const FBrokenFile& Kind, std::ostream* Stream) {
+  *Stream << Kind.Name;
+}
+
+class QuarnelBrokenFileTest : public testing::TestWithParam<FBrokenFile> {};
+
+// Enough payload that the async reader's thread reads part of it.
+TEST_P(QuarnelBrokenFileTest, PrintsItsMessageAndWritesNothing) {
+  const FBrokenFile& Kind = GetParam();
+  FTempFolder WorkingFolder;
+  Put(WorkingFolder / "in.qh", Kind.Make(PatternText(100000)));
+  const FProcessResult Result =
+      RunProcess(QUARNEL_BINARY, Title("in.qh", "out.bin"), WorkingFolder.Path());
+  ASSERT_FALSE(Result.bTimedOut);
+  EXPECT_EQ(Result.ExitCode, 0);
+  EXPECT_EQ(Result.StandardOutput, Kind.Message + NoFiles);
+  EXPECT_EQ(Result.StandardError, "");
+  ExpectNoOutput(WorkingFolder.Path());
+  ExpectNoTemporaryFiles(WorkingFolder.Path());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, QuarnelBrokenFileTest, testing::ValuesIn(BrokenTitleFiles),
+                         [](const testing::TestParamInfo<FBrokenFile>& Info) {
+                           return Info.param.Name;
+                         });
 
 // The input shrinks to nothing while it is read: right after the tool's first read of it, which
 // holds the header of a file to decrypt, or the first block of one to encrypt.
@@ -1036,65 +1076,9 @@ TEST(QuarnelFaultTest, NamesOfEveryLength) {
   ExpectNoTemporaryFiles(WorkingFolder.Path());
 }
 
-// 200 files in one folder run, every other one broken in one of ten ways. Payloads up to about
-// 150 KB, so that some are read on the async reader's thread.
+// 200 files in one folder run, every other one broken in one of the ten ways above. Payloads up
+// to about 150 KB, so that some are read on the async reader's thread.
 TEST(QuarnelFolderStressTest, HalfOfTwoHundredFilesBroken) {
-  using FBreak = std::string (*)(const std::string& Plain);
-  struct FBrokenKind {
-    FBreak Make;
-    const std::string& Message;
-  };
-  const FBrokenKind Kinds[] = {
-      {[](const std::string& P) { return MakeQuillholdFile(TitleFile(P)).substr(0, 41); },
-       TooSmall},
-      {[](const std::string& P) { return MakeVornholdFile(UserFile(P)); }, WrongMagic},
-      {[](const std::string& P) {
-         FQuillholdFixture Fixture = TitleFile(P);
-         Fixture.HeaderSize = 41;
-         return MakeQuillholdFile(Fixture);
-       },
-       WrongHeaderSize},
-      {[](const std::string& P) {
-         FQuillholdFixture Fixture = TitleFile(P);
-         Fixture.HeaderSize = 4000;
-         return MakeQuillholdFile(Fixture).substr(0, 3999);
-       },
-       WrongHeaderSize},
-      {[](const std::string& P) {
-         FQuillholdFixture Fixture = TitleFile(P);
-         Fixture.Version = 2;
-         return MakeQuillholdFile(Fixture);
-       },
-       VersionMismatch},
-      {[](const std::string& P) {
-         FQuillholdFixture Fixture = TitleFile(P);
-         Fixture.Version = 0;
-         return MakeQuillholdFile(Fixture);
-       },
-       InputError},
-      {[](const std::string& P) {
-         const std::string File = MakeQuillholdFile(TitleFile(P));
-         return File.substr(0, File.size() - 1);
-       },
-       ReadingAndDecrypting},
-      {[](const std::string& P) {
-         FQuillholdFixture Fixture = TitleFile(P);
-         Fixture.PayloadSize = static_cast<int64_t>(P.size()) + 4096;
-         return MakeQuillholdFile(Fixture);
-       },
-       ReadingAndDecrypting},
-      {[](const std::string& P) {
-         const std::string File = MakeQuillholdFile(TitleFile(P));
-         return Flipped(File, File.size() - 1);
-       },
-       Authentication},
-      {[](const std::string& P) {
-         FQuillholdFixture Fixture = TitleFile(P);
-         Fixture.Key = OtherKey;
-         return MakeQuillholdFile(Fixture);
-       },
-       Authentication},
-  };
   constexpr int FileCount = 200;
   FTempFolder WorkingFolder;
   std::map<std::string, std::string> Plains;
@@ -1106,7 +1090,7 @@ TEST(QuarnelFolderStressTest, HalfOfTwoHundredFilesBroken) {
       Put(WorkingFolder / "in" / Name, MakeQuillholdFile(TitleFile(Plain)));
       Plains[Name] = Plain;
     } else {
-      const FBrokenKind& Kind = Kinds[Index / 2 % std::size(Kinds)];
+      const FBrokenFile& Kind = BrokenTitleFiles[Index / 2 % std::size(BrokenTitleFiles)];
       Put(WorkingFolder / "in" / Name, Kind.Make(Plain));
       Messages["in/" + Name] = Kind.Message;
     }
