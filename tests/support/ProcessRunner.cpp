@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <thread>
 
@@ -245,6 +246,17 @@ int TraceUntilExit(pid_t Child, const FProcessSettings& Settings) {
   }
 }
 
+// Between fork and exec: names the step of the child's set-up that failed on its standard error,
+// where the test sees it, then ends the child with 127.
+[[noreturn]] void FailChildSetUp(const char* Step) {
+  const char Prefix[] = "child set-up failed: ";
+  ssize_t Ignored = write(2, Prefix, sizeof(Prefix) - 1);
+  Ignored = write(2, Step, strlen(Step));
+  Ignored = write(2, "\n", 1);
+  (void)Ignored;
+  _exit(127);
+}
+
 }  // namespace
 
 FProcessResult RunProcess(const std::filesystem::path& Program,
@@ -314,26 +326,29 @@ FProcessResult RunProcess(const std::filesystem::path& Program,
                           ? ErrPipe[1]
                           : open(ErrorFileText.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (Null < 0 || Error < 0 || dup2(Null, 0) < 0 || dup2(OutPipe[1], 1) < 0 ||
-        dup2(Error, 2) < 0 || chdir(FolderText.c_str()) != 0) {
-      _exit(127);
+        dup2(Error, 2) < 0) {
+      FailChildSetUp("standard streams");
+    }
+    if (chdir(FolderText.c_str()) != 0) {
+      FailChildSetUp("working folder");
     }
     if (Settings.FileSizeLimit >= 0 && (setrlimit(RLIMIT_FSIZE, &FileSizeLimit) != 0 ||
                                         sigaction(SIGXFSZ, &Ignore, nullptr) != 0)) {
-      _exit(127);
+      FailChildSetUp("file size limit");
     }
     // A child ended by SIGQUIT, or a crash, leaves no core file in the test's folder.
     const rlimit NoCore{0, 0};
     if (setrlimit(RLIMIT_CORE, &NoCore) != 0) {
-      _exit(127);
+      FailChildSetUp("core file limit");
     }
     if (Settings.Umask >= 0) {
       umask(static_cast<mode_t>(Settings.Umask));
     }
     if (bTraced && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
-      _exit(127);
+      FailChildSetUp("tracing");
     }
     execve(ProgramText.c_str(), Argv.data(), Environment.data());
-    _exit(127);
+    FailChildSetUp("exec");
   }
   if (OutPipe[1] != Terminal) {
     close(OutPipe[1]);

@@ -47,7 +47,8 @@ struct FProcessSettings {
 };
 
 // Runs Program with Arguments (bytes passed as they are) in WorkingFolder, standard input empty,
-// and waits at most TimeoutSeconds for it to end.
+// and waits at most TimeoutSeconds for it to end. A child whose set-up fails before the program
+// starts exits with 127 and names the failed step on its standard error.
 FProcessResult RunProcess(const std::filesystem::path& Program,
                           const std::vector<std::string>& Arguments,
                           const std::filesystem::path& WorkingFolder, int TimeoutSeconds = 60);

@@ -69,7 +69,7 @@ TEST(ProcessCommandLineTest, ReadsTheSystemsArguments) {
                                             "b",
                                             "", "\xc3\xa9t\xc3", "two words"},
                                            Folder.Path());
-  ASSERT_EQ(Result.ExitCode, 0);
+  ASSERT_EQ(Result.ExitCode, 0) << Result.StandardError;
   const std::string ProgramText =
       Probe.find(' ') == std::string::npos ? Probe : "\"" + Probe + "\"";
   EXPECT_EQ(Result.StandardOutput, ProgramText +

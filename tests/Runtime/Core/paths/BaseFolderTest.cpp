@@ -17,7 +17,7 @@ std::vector<std::string> RunIn(const std::filesystem::path& Folder,
                                const std::filesystem::path& Program,
                                const std::vector<std::string>& Arguments) {
   const FProcessResult Result = RunProcess(Program, Arguments, Folder);
-  EXPECT_EQ(Result.ExitCode, 0);
+  EXPECT_EQ(Result.ExitCode, 0) << Program << " in " << Folder << ": " << Result.StandardError;
   std::vector<std::string> Lines;
   std::istringstream Stream(Result.StandardOutput);
   for (std::string Line; std::getline(Stream, Line);) {
