@@ -182,6 +182,8 @@ TEST(StagedOutputTest, PendingOnlyWhileStaged) {
   EXPECT_EQ(ReadFileText(Temp / "out.bin"), "new");
 }
 
+namespace {
+
 // Notes how many files were flushed to disk when the output was renamed into place.
 class FRenameWatchingLayer : public FFaultyFileLayer {
  public:
@@ -192,6 +194,8 @@ class FRenameWatchingLayer : public FFaultyFileLayer {
   }
   int32 FlushesAtRename = -1;
 };
+
+}  // namespace
 
 // A durable output's data is put on disk before the rename and its folder's record after it;
 // other outputs wait for neither. The write is larger than the writer's buffer, so it goes
