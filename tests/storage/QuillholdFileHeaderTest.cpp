@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "StorageFileBytes.h"
+#include "StorageFileImages.h"
 #include "StorageHeaderFaultPrinter.h"
 #include "archives/MemoryReader.h"
 #include "archives/MemoryWriter.h"
@@ -45,26 +45,26 @@ TEST(QuillholdFileHeaderTest, ChecksAndFaults) {
     int64 Position;  // where a successful read leaves the archive
   };
   const FCase Cases[] = {
-      {"42 bytes, payload 0", MakeQuillholdFile(0x789C, 1, 42, 0, 42), None, 42},
-      {"42 bytes, payload 5", MakeQuillholdFile(0x789C, 1, 42, 5, 42), InputError, 0},
-      {"43 bytes, payload 1", MakeQuillholdFile(0x789C, 1, 42, 1, 43), None, 42},
-      {"44 bytes, payload 2", MakeQuillholdFile(0x789C, 1, 42, 2, 44), None, 42},
-      {"41 bytes", MakeQuillholdFile(0x789C, 1, 42, 0, 41), WrongHeaderSize, 0},
-      {"version 0", MakeQuillholdFile(0x789C, 0, 42, 0, 42), InputError, 0},
-      {"version 2", MakeQuillholdFile(0x789C, 2, 42, 0, 42), VersionMismatch, 0},
-      {"version 0xFFFF", MakeQuillholdFile(0x789C, 0xFFFF, 42, 0, 42), VersionMismatch, 0},
-      {"header size 41", MakeQuillholdFile(0x789C, 1, 41, 0, 60), WrongHeaderSize, 0},
-      {"header size -1", MakeQuillholdFile(0x789C, 1, -1, 0, 60), WrongHeaderSize, 0},
-      {"header size past the file", MakeQuillholdFile(0x789C, 1, 61, 0, 60), WrongHeaderSize, 0},
-      {"header size 50, file of 50", MakeQuillholdFile(0x789C, 1, 50, 0, 50), None, 50},
-      {"header size 50, payload 10", MakeQuillholdFile(0x789C, 1, 50, 10, 60), None, 50},
-      {"Vornhold magic", MakeVornholdFile(0x1F8B, 2, 0, 44), WrongMagic, 0},
-      {"bytes swapped magic", MakeQuillholdFile(0x9C78, 1, 42, 0, 42), WrongMagic, 0},
+      {"42 bytes, payload 0", MakeQuillholdImage(0x789C, 1, 42, 0, 42), None, 42},
+      {"42 bytes, payload 5", MakeQuillholdImage(0x789C, 1, 42, 5, 42), InputError, 0},
+      {"43 bytes, payload 1", MakeQuillholdImage(0x789C, 1, 42, 1, 43), None, 42},
+      {"44 bytes, payload 2", MakeQuillholdImage(0x789C, 1, 42, 2, 44), None, 42},
+      {"41 bytes", MakeQuillholdImage(0x789C, 1, 42, 0, 41), WrongHeaderSize, 0},
+      {"version 0", MakeQuillholdImage(0x789C, 0, 42, 0, 42), InputError, 0},
+      {"version 2", MakeQuillholdImage(0x789C, 2, 42, 0, 42), VersionMismatch, 0},
+      {"version 0xFFFF", MakeQuillholdImage(0x789C, 0xFFFF, 42, 0, 42), VersionMismatch, 0},
+      {"header size 41", MakeQuillholdImage(0x789C, 1, 41, 0, 60), WrongHeaderSize, 0},
+      {"header size -1", MakeQuillholdImage(0x789C, 1, -1, 0, 60), WrongHeaderSize, 0},
+      {"header size past the file", MakeQuillholdImage(0x789C, 1, 61, 0, 60), WrongHeaderSize, 0},
+      {"header size 50, file of 50", MakeQuillholdImage(0x789C, 1, 50, 0, 50), None, 50},
+      {"header size 50, payload 10", MakeQuillholdImage(0x789C, 1, 50, 10, 60), None, 50},
+      {"Vornhold magic", MakeVornholdImage(0x1F8B, 2, 0, 44), WrongMagic, 0},
+      {"bytes swapped magic", MakeQuillholdImage(0x9C78, 1, 42, 0, 42), WrongMagic, 0},
       // Below 42 bytes even the starting header size exceeds the file, and the header size is
       // judged before the version.
       {"empty file", {}, WrongHeaderSize, 0},
-      {"only the magic", MakeQuillholdFile(0x789C, 1, 42, 0, 2), WrongHeaderSize, 0},
-      {"magic and version 2 only", MakeQuillholdFile(0x789C, 2, 42, 0, 4), WrongHeaderSize, 0},
+      {"only the magic", MakeQuillholdImage(0x789C, 1, 42, 0, 2), WrongHeaderSize, 0},
+      {"magic and version 2 only", MakeQuillholdImage(0x789C, 2, 42, 0, 4), WrongHeaderSize, 0},
   };
   for (const FCase& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -77,7 +77,7 @@ TEST(QuillholdFileHeaderTest, ChecksAndFaults) {
 }
 
 TEST(QuillholdFileHeaderTest, ReservedBytesAreSkipped) {
-  TArray<uint8> Bytes = MakeQuillholdFile(0x789C, 1, 50, 1, 51);
+  TArray<uint8> Bytes = MakeQuillholdImage(0x789C, 1, 50, 1, 51);
   Bytes[50] = 0x5A;
   FQuillholdFileHeader Header;
   FMemoryReader Reader(Bytes);
@@ -85,7 +85,7 @@ TEST(QuillholdFileHeaderTest, ReservedBytesAreSkipped) {
   ASSERT_FALSE(Reader.HasError());
   EXPECT_EQ(Header.HeaderSize, 50);
   EXPECT_EQ(Header.IV[11], 12);
-  EXPECT_EQ(Header.AuthTag[15], 28);
+  EXPECT_EQ(std::memcmp(Header.AuthTag, &Bytes[18], sizeof(Header.AuthTag)), 0);
   uint8 FirstCiphertextByte = 0;
   Reader.SerializeBytes(&FirstCiphertextByte, 1);
   EXPECT_EQ(FirstCiphertextByte, 0x5A);
@@ -105,20 +105,16 @@ TEST(QuillholdFileHeaderTest, PlaceholderThenFinalHeaderRoundTrips) {
 
   uint8 Payload[3] = {0xA1, 0xA2, 0xA3};
   Writer.SerializeBytes(Payload, 3);
+  TArray<uint8> Expected = MakeQuillholdImage(0x789C, 1, 42, 3, 42);
   FQuillholdFileHeader Final;
   Final.Magic = QuillholdFileMagic;
   Final.Version = QuillholdFileVersion;
   Final.PayloadSize = 3;
-  for (int32 Index = 0; Index < 12; ++Index) {
-    Final.IV[Index] = static_cast<uint8>(1 + Index);
-  }
-  for (int32 Index = 0; Index < 16; ++Index) {
-    Final.AuthTag[Index] = static_cast<uint8>(13 + Index);
-  }
+  std::memcpy(Final.IV, &Expected[6], sizeof(Final.IV));
+  std::memcpy(Final.AuthTag, &Expected[18], sizeof(Final.AuthTag));
   Writer.SeekTo(0);
   SerializeQuillholdHeader(Writer, Final);
   ASSERT_FALSE(Writer.HasError());
-  TArray<uint8> Expected = MakeQuillholdFile(0x789C, 1, 42, 3, 42);
   Expected.Append(Payload, 3);
   EXPECT_EQ(Bytes, Expected);
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "StorageFileBytes.h"
+#include <cstring>
+
+#include "StorageFileImages.h"
 #include "StorageHeaderFaultPrinter.h"
 #include "archives/MemoryReader.h"
 
@@ -30,20 +32,20 @@ TEST(VornholdFileHeaderTest, HeaderSizeIs44) {
 }
 
 TEST(VornholdFileHeaderTest, ReadsAValidHeader) {
-  const FReadResult Result = ReadVornhold(MakeVornholdFile(0x1F8B, 2, 3, 47));
+  const TArray<uint8> Bytes = MakeVornholdImage(0x1F8B, 2, 3, 47);
+  const FReadResult Result = ReadVornhold(Bytes);
   ASSERT_EQ(Result.Fault, None);
   EXPECT_EQ(Result.Position, 44);
   EXPECT_EQ(Result.Header.Magic, 0x1F8B);
   EXPECT_EQ(Result.Header.Version, 2);
   EXPECT_EQ(Result.Header.IV[0], 1);
   EXPECT_EQ(Result.Header.IV[15], 16);
-  EXPECT_EQ(Result.Header.AuthTag[0], 17);
-  EXPECT_EQ(Result.Header.AuthTag[15], 32);
+  EXPECT_EQ(std::memcmp(Result.Header.AuthTag, &Bytes[20], sizeof(Result.Header.AuthTag)), 0);
   EXPECT_EQ(Result.Header.PayloadSize, 3);
 }
 
 TEST(VornholdFileHeaderTest, FirstBytesAreTheMagicLowByteFirst) {
-  const TArray<uint8> Bytes = MakeVornholdFile(VornholdFileMagic, 2, 0, 44);
+  const TArray<uint8> Bytes = MakeVornholdImage(VornholdFileMagic, 2, 0, 44);
   EXPECT_EQ(Bytes[0], 0x8B);
   EXPECT_EQ(Bytes[1], 0x1F);
 }
@@ -55,26 +57,26 @@ TEST(VornholdFileHeaderTest, ChecksAndFaults) {
     EStorageHeaderFault Fault;
   };
   const FCase Cases[] = {
-      {"44 bytes, payload 0", MakeVornholdFile(0x1F8B, 2, 0, 44), None},
-      {"44 bytes, payload 5", MakeVornholdFile(0x1F8B, 2, 5, 44), InputError},
-      {"45 bytes, payload 5", MakeVornholdFile(0x1F8B, 2, 5, 45), None},
-      {"version 0", MakeVornholdFile(0x1F8B, 0, 0, 44), None},
-      {"version 1", MakeVornholdFile(0x1F8B, 1, 0, 44), None},
-      {"version -1 passes as signed", MakeVornholdFile(0x1F8B, -1, 0, 44), None},
-      {"version 3", MakeVornholdFile(0x1F8B, 3, 0, 44), VersionMismatch},
-      {"negative version, file cut short", MakeVornholdFile(0x1F8B, -1, 0, 40), VersionMismatch},
-      {"negative version, payload past the end", MakeVornholdFile(0x1F8B, -1, 5, 44),
+      {"44 bytes, payload 0", MakeVornholdImage(0x1F8B, 2, 0, 44), None},
+      {"44 bytes, payload 5", MakeVornholdImage(0x1F8B, 2, 5, 44), InputError},
+      {"45 bytes, payload 5", MakeVornholdImage(0x1F8B, 2, 5, 45), None},
+      {"version 0", MakeVornholdImage(0x1F8B, 0, 0, 44), None},
+      {"version 1", MakeVornholdImage(0x1F8B, 1, 0, 44), None},
+      {"version -1 passes as signed", MakeVornholdImage(0x1F8B, -1, 0, 44), None},
+      {"version 3", MakeVornholdImage(0x1F8B, 3, 0, 44), VersionMismatch},
+      {"negative version, file cut short", MakeVornholdImage(0x1F8B, -1, 0, 40), VersionMismatch},
+      {"negative version, payload past the end", MakeVornholdImage(0x1F8B, -1, 5, 44),
        VersionMismatch},
-      {"Quillhold magic", MakeQuillholdFile(0x789C, 1, 42, 0, 44), WrongMagic},
-      {"zero magic", MakeVornholdFile(0, 2, 0, 44), WrongMagic},
-      {"bytes swapped magic", MakeVornholdFile(0x8B1F, 2, 0, 44), WrongMagic},
+      {"Quillhold magic", MakeQuillholdImage(0x789C, 1, 42, 0, 44), WrongMagic},
+      {"zero magic", MakeVornholdImage(0, 2, 0, 44), WrongMagic},
+      {"bytes swapped magic", MakeVornholdImage(0x8B1F, 2, 0, 44), WrongMagic},
       {"empty file", {}, InputError},
-      {"only the magic", MakeVornholdFile(0x1F8B, 2, 0, 2), InputError},
-      {"magic and version 3 only", MakeVornholdFile(0x1F8B, 3, 0, 4), VersionMismatch},
-      {"41 bytes", MakeVornholdFile(0x1F8B, 2, 0, 41), InputError},
-      {"42 bytes", MakeVornholdFile(0x1F8B, 2, 0, 42), InputError},
-      {"43 bytes", MakeVornholdFile(0x1F8B, 2, 0, 43), InputError},
-      {"ends after the IV", MakeVornholdFile(0x1F8B, 2, 0, 20), InputError},
+      {"only the magic", MakeVornholdImage(0x1F8B, 2, 0, 2), InputError},
+      {"magic and version 3 only", MakeVornholdImage(0x1F8B, 3, 0, 4), VersionMismatch},
+      {"41 bytes", MakeVornholdImage(0x1F8B, 2, 0, 41), InputError},
+      {"42 bytes", MakeVornholdImage(0x1F8B, 2, 0, 42), InputError},
+      {"43 bytes", MakeVornholdImage(0x1F8B, 2, 0, 43), InputError},
+      {"ends after the IV", MakeVornholdImage(0x1F8B, 2, 0, 20), InputError},
   };
   for (const FCase& C : Cases) {
     SCOPED_TRACE(C.Name);
