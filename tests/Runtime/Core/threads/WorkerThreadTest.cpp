@@ -213,6 +213,9 @@ TEST(WorkerThreadTest, LowerPriorityLevelsRunNicer) {
       }
     }
   }
+}
+
+TEST(WorkerThreadDeathTest, UnknownPriorityLevelIsFatal) {
   EXPECT_DEATH(TranslateThreadPriority(static_cast<EThreadPriorityLevel>(7)),
                "Unknown Priority passed to TranslateThreadPriority\\(\\)");
 }
