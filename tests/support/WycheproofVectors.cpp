@@ -82,8 +82,7 @@ testing::AssertionResult Malformed(const char* FileName, const std::string& Line
   return testing::AssertionFailure() << "malformed line in " << FileName << ": " << Line;
 }
 
-}  // namespace
-
+// Lowercase or uppercase hex without separators; an odd length or a non-digit is a test bug.
 FBytes BytesFromHex(const std::string& Hex) {
   FBytes Bytes;
   for (std::string::size_type Index = 0; Index + 1 < Hex.size(); Index += 2) {
@@ -91,6 +90,8 @@ FBytes BytesFromHex(const std::string& Hex) {
   }
   return Bytes;
 }
+
+}  // namespace
 
 testing::AssertionResult LoadAesGcmVectors(std::vector<FAesGcmVector>& Vectors) {
   static constexpr const char* FileName = "aes256gcm_wycheproof.tsv";

@@ -19,9 +19,6 @@ inline FByteView ViewOf(const FBytes& Bytes) {
   return FByteView(Bytes.data(), static_cast<int32>(Bytes.size()));
 }
 
-// Lowercase or uppercase hex without separators; an odd length or a non-digit is a test bug.
-FBytes BytesFromHex(const std::string& Hex);
-
 struct FAesGcmVector {
   int32 TcId = 0;
   FBytes Key;
