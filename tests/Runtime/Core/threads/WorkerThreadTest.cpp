@@ -167,7 +167,7 @@ int NiceOfWorkerAt(EThreadPriorityLevel Level) {
     while (!Runnable.bStopRequested) {
       SleepSeconds(0.001f);
     }
-    WorkerNice = NiceOfCurrentThread();
+    WorkerNice = NicenessOfCurrentThread();
   };
   std::unique_ptr<FWorkerThread> Thread = FWorkerThread::Create(&Runnable, u"Nice", 0, Level);
   EXPECT_NE(Thread, nullptr);
