@@ -955,7 +955,8 @@ TEST(QuarnelProgressTest, OnlyOnATerminalAndGoneAtTheEnd) {
 // more than a second once it writes, let go briefly so the line draws, then interrupted.
 TEST(QuarnelProgressTest, ErasedWhenASignalEndsTheRun) {
   FTempFolder WorkingFolder;
-  Put(WorkingFolder / "in", MakeQuillholdFile(TitleFile(PatternText(96u << 20))));
+  // Large enough that the run outlasts the 100 ms it is let go on below, at well over 1 GB/s.
+  Put(WorkingFolder / "in", MakeQuillholdFile(TitleFile(PatternText(256u << 20))));
   FProcessSettings Settings;
   Settings.TerminalColumns = 80;
   bool bSent = false;
