@@ -91,10 +91,12 @@ void CheckTool(const FOptionMap& Options, const TArray<FExpectedPair>& Pairs) {
   FUZZ_CHECK(Tool.IsTitleMode() == bTitleMode);
   const bool bEncrypt = HasExpectedKey(Pairs, u"-encrypt");
   FUZZ_CHECK(Tool.IsEncrypt() == bEncrypt);
+  const bool bVerify = HasExpectedKey(Pairs, u"-verify");
+  FUZZ_CHECK(Tool.IsVerify() == bVerify);
   const bool bHelp = HasExpectedKey(Pairs, u"--help") || HasExpectedKey(Pairs, u"-h");
-  const bool bValid = !Tool.GetInput().IsEmpty() && !Tool.GetOutput().IsEmpty() &&
+  const bool bValid = !Tool.GetInput().IsEmpty() && (bVerify || !Tool.GetOutput().IsEmpty()) &&
                       !Tool.GetKey().IsEmpty() && (bTitleMode || !Tool.GetUser().IsEmpty()) &&
-                      !bHelp && !(bEncrypt && !bTitleMode);
+                      !bHelp && !(bEncrypt && !bTitleMode) && !(bVerify && bEncrypt);
   FUZZ_CHECK(Tool.IsValid() == bValid);
 
   const int32 KeyLength = Tool.GetKey().Length();

@@ -59,12 +59,18 @@ void FStorageFileTool::ParseOptions(const FOptionMap& InOptions) {
   bExitStatus = Options.Contains(FWideString(u"-exitstatus"));
   bQuiet = Options.Contains(FWideString(u"-quiet"));
 
-  bValid = !Input.IsEmpty() && !Output.IsEmpty() && !Key.IsEmpty() &&
+  bVerify = Options.Contains(FWideString(u"-verify"));
+
+  bValid = !Input.IsEmpty() && (!Output.IsEmpty() || bVerify) && !Key.IsEmpty() &&
            (!User.IsEmpty() || bTitleMode) && !bHelp;
 
   if (bEncrypt && !bTitleMode) {
     bValid = false;
     PrintMessage("VH: file encryption is not implemented (Quillhold mode only)!\n");
+  }
+  // A check writes nothing, so there is nothing to encrypt into.
+  if (bVerify && bEncrypt) {
+    bValid = false;
   }
   if (!bValid) {
     PrintMessage("%s", UsageText);

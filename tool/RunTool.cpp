@@ -60,6 +60,10 @@ bool FStorageFileTool::ProcessSingleFile(const FWideString& InputPath,
   if (bEncrypt) {
     return bTitleMode && EncryptQuillholdFile(InputPath, OutputPath, KeyBytes);
   }
+  if (bVerify) {
+    return bTitleMode ? VerifyQuillholdFile(InputPath, KeyBytes)
+                      : VerifyVornholdFile(InputPath, KeyBytes);
+  }
   return bTitleMode ? DecryptQuillholdFile(InputPath, OutputPath, KeyBytes)
                     : DecryptVornholdFile(InputPath, OutputPath, KeyBytes);
 }
@@ -87,7 +91,8 @@ uint32 FStorageFileTool::ProcessFolder(FWideString InputFolder, FWideString Outp
   });
 
   for (const FWideString& Folder : OutputFolders) {
-    if (!Files.CreateFolder(Folder.Text(), true)) {
+    // A check makes no folder.
+    if (!bVerify && !Files.CreateFolder(Folder.Text(), true)) {
       PrintMessage("Error: could not create directory in output path.\n");
       bRunFailed = true;
       return 0;

@@ -39,6 +39,13 @@ bool AcceptHeader(EStorageHeaderFault Fault) {
   return false;
 }
 
+// Takes the plaintext of a file that is only checked, and keeps none of it.
+class FDiscardingArchive final : public FArchive {
+ public:
+  FDiscardingArchive() { SetIsWriting(true); }
+  void SerializeBytes(void*, int64) override {}
+};
+
 // Reads the plaintext from the chain into Sink; once all of it is read, stops the async reader and
 // checks the tag against everything read. Returns null, or the message of the step that failed.
 const char* ReadPayload(std::unique_ptr<FAsyncReader>& AsyncReader,
@@ -61,10 +68,11 @@ const char* ReadPayload(std::unique_ptr<FAsyncReader>& AsyncReader,
 }
 
 // The rest, from the header's fields on; the GCM nonce is the first 12 bytes of the IV, which is
-// all of a Quillhold IV. Objects are declared in the order they are made, so every early return
-// releases them in the reverse order, and the procedure's own objects after them all.
-bool DecryptPayload(FFileProcedure& Procedure, const TArray<uint8>& KeyBytes, const uint8* Iv,
-                    const uint8 (&AuthTag)[16], int64 PayloadSize) {
+// all of a Quillhold IV. Without bWriteOutput the payload is only authenticated and the output is
+// never opened. Objects are declared in the order they are made, so every early return releases
+// them in the reverse order, and the procedure's own objects after them all.
+bool DecryptPayload(FFileProcedure& Procedure, bool bWriteOutput, const TArray<uint8>& KeyBytes,
+                    const uint8* Iv, const uint8 (&AuthTag)[16], int64 PayloadSize) {
   std::unique_ptr<IStreamDecryptor> Decryptor = Procedure.Context->CreateGcmDecryptor(
       FByteView(KeyBytes.GetData(), KeyBytes.Num()), FByteView(Iv, NonceSize),
       FByteView(AuthTag, sizeof(AuthTag)));
@@ -80,6 +88,14 @@ bool DecryptPayload(FFileProcedure& Procedure, const TArray<uint8>& KeyBytes, co
   }
   auto AsyncReader =
       std::make_unique<FAsyncReader>(*EncryptedArchive, PayloadChunkSize, ~static_cast<uint64>(0));
+  if (!bWriteOutput) {
+    FDiscardingArchive Sink;
+    const char* Failure = ReadPayload(AsyncReader, *EncryptedArchive, Sink, PayloadSize);
+    if (Failure != nullptr) {
+      PrintMessage("%s", Failure);
+    }
+    return Failure == nullptr;
+  }
   // Only now, after everything a broken input can fail, is the output started.
   if (!Procedure.OpenOutput()) {
     return false;
@@ -91,22 +107,37 @@ bool DecryptPayload(FFileProcedure& Procedure, const TArray<uint8>& KeyBytes, co
   return Procedure.Finish(Failure);
 }
 
+// Both formats' procedure, from the input to the end; without an OutputPath it only checks the
+// file.
+template <typename FHeader>
+bool DecryptFile(const FWideString& InputPath, const FWideString* OutputPath,
+                 const TArray<uint8>& KeyBytes, int32 HeaderSize,
+                 EStorageHeaderFault (*ReadHeader)(FArchive&, FHeader&)) {
+  FFileProcedure Procedure(OutputPath != nullptr ? *OutputPath : FWideString());
+  FHeader Header;
+  return OpenDecryptionInput(Procedure, InputPath, HeaderSize) &&
+         AcceptHeader(ReadHeader(*Procedure.Reader, Header)) &&
+         DecryptPayload(Procedure, OutputPath != nullptr, KeyBytes, Header.IV, Header.AuthTag,
+                        Header.PayloadSize);
+}
+
 }  // namespace
 
 bool FStorageFileTool::DecryptQuillholdFile(const FWideString& InputPath,
                                             const FWideString& OutputPath, TArray<uint8> KeyBytes) {
-  FFileProcedure Procedure(OutputPath);
-  FQuillholdFileHeader Header;
-  return OpenDecryptionInput(Procedure, InputPath, GetQuillholdHeaderSize()) &&
-         AcceptHeader(ReadQuillholdHeader(*Procedure.Reader, Header)) &&
-         DecryptPayload(Procedure, KeyBytes, Header.IV, Header.AuthTag, Header.PayloadSize);
+  return DecryptFile(InputPath, &OutputPath, KeyBytes, GetQuillholdHeaderSize(),
+                     ReadQuillholdHeader);
 }
 
 bool FStorageFileTool::DecryptVornholdFile(const FWideString& InputPath,
                                            const FWideString& OutputPath, TArray<uint8> KeyBytes) {
-  FFileProcedure Procedure(OutputPath);
-  FVornholdFileHeader Header;
-  return OpenDecryptionInput(Procedure, InputPath, GetVornholdHeaderSize()) &&
-         AcceptHeader(ReadVornholdHeader(*Procedure.Reader, Header)) &&
-         DecryptPayload(Procedure, KeyBytes, Header.IV, Header.AuthTag, Header.PayloadSize);
+  return DecryptFile(InputPath, &OutputPath, KeyBytes, GetVornholdHeaderSize(), ReadVornholdHeader);
+}
+
+bool FStorageFileTool::VerifyQuillholdFile(const FWideString& InputPath, TArray<uint8> KeyBytes) {
+  return DecryptFile(InputPath, nullptr, KeyBytes, GetQuillholdHeaderSize(), ReadQuillholdHeader);
+}
+
+bool FStorageFileTool::VerifyVornholdFile(const FWideString& InputPath, TArray<uint8> KeyBytes) {
+  return DecryptFile(InputPath, nullptr, KeyBytes, GetVornholdHeaderSize(), ReadVornholdHeader);
 }

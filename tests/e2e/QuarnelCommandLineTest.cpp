@@ -990,6 +990,91 @@ TEST(QuarnelProgressTest, ErasedWhenASignalEndsTheRun) {
   ExpectNoTemporaryFiles(WorkingFolder.Path());
 }
 
+// Every path below Folder with its contents ("/" for a folder).
+std::map<std::string, std::string> TreeOf(const fs::path& Folder) {
+  std::map<std::string, std::string> Tree;
+  for (const fs::directory_entry& Entry : fs::recursive_directory_iterator(Folder)) {
+    Tree[fs::relative(Entry.path(), Folder).string()] =
+        Entry.is_directory() ? "/" : ReadFileText(Entry.path());
+  }
+  return Tree;
+}
+
+// A check authenticates every input with decryption's messages, counts what authenticated, and
+// writes nothing anywhere: the working folder is the same before and after.
+TEST(QuarnelVerifyTest, ChecksEveryFileAndWritesNothing) {
+  const std::string Handled = "Error: could not handle file: ";
+  const std::vector<std::string> TitleCheck = {"-input", "in/",   "-key",    Key64,
+                                               "-mode",  "title", "-verify", "-BaseFromWorkingDir"};
+  const auto Checked = [](std::vector<std::string> Arguments) {
+    Arguments.push_back("-verify");
+    return Arguments;
+  };
+  struct FRow {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    std::string ExpectedOutput;
+    int ExpectedStatus;
+  };
+  const FRow Rows[] = {
+      {"Folder", TitleCheck,
+       Authentication + Handled + "in/b.qh.\n" + TooSmall + Handled + "in/d.qh.\n" +
+           "Files Processed: 2\n",
+       1},
+      // An -output given is ignored: no folder is made there.
+      {"FolderWithAnOutput",
+       {"-input", "in/", "-output", "out/new", "-key", Key64, "-mode", "title", "-verify",
+        "-BaseFromWorkingDir"},
+       Authentication + Handled + "in/b.qh.\n" + TooSmall + Handled + "in/d.qh.\n" +
+           "Files Processed: 2\n",
+       1},
+      {"GoodFile",
+       {"-input", "in/a.qh", "-key", Key64, "-mode", "title", "-verify", "-BaseFromWorkingDir"},
+       OneFile,
+       0},
+      {"BrokenFile",
+       {"-input", "in/b.qh", "-output", "out.bin", "-key", Key64, "-mode", "title", "-verify",
+        "-BaseFromWorkingDir"},
+       Authentication + NoFiles,
+       1},
+      {"UserFileOfAnotherUser", Checked(User("user.vh", "out.bin", "user-2")),
+       Authentication + NoFiles, 1},
+      {"UserFile", Checked(User("user.vh", "out.bin")), OneFile, 0},
+      {"WithEncryption",
+       {"-input", "in/", "-key", Key64, "-mode", "title", "-verify", "-encrypt"},
+       Usage,
+       2},
+      {"WithEncryptionOutsideTitleMode",
+       {"-input", "in/", "-key", Key64, "-user", "u", "-verify", "-encrypt"},
+       Refusal + Usage,
+       2},
+      {"WithoutVerifyOutputIsRequired",
+       {"-input", "in/", "-key", Key64, "-mode", "title"},
+       Usage,
+       2},
+  };
+  for (const FRow& Row : Rows) {
+    SCOPED_TRACE(Row.Name);
+    FTempFolder WorkingFolder;
+    // Large enough that the async reader's thread reads part of it.
+    Put(WorkingFolder / "in/a.qh", MakeQuillholdFile(TitleFile(std::string(300000, 'a'))));
+    Put(WorkingFolder / "in/b.qh", Flipped(MakeQuillholdFile(TitleFile("b")), 42));
+    Put(WorkingFolder / "in/c.qh", MakeQuillholdFile(TitleFile("c")));
+    Put(WorkingFolder / "in/d.qh", "short");
+    fs::create_directories(WorkingFolder / "in/sub/empty");
+    Put(WorkingFolder / "user.vh", MakeVornholdFile(UserFile(Text)));
+    const std::map<std::string, std::string> Before = TreeOf(WorkingFolder.Path());
+    std::vector<std::string> Arguments = Row.Arguments;
+    Arguments.push_back("-exitstatus");
+    const FProcessResult Result = RunProcess(QUARNEL_BINARY, Arguments, WorkingFolder.Path());
+    ASSERT_FALSE(Result.bTimedOut);
+    EXPECT_EQ(Result.StandardOutput, Row.ExpectedOutput);
+    EXPECT_EQ(Result.ExitCode, Row.ExpectedStatus);
+    EXPECT_EQ(Result.StandardError, "");
+    EXPECT_TRUE(TreeOf(WorkingFolder.Path()) == Before) << "something was written";
+  }
+}
+
 // Stopped by a signal while the output is half written: the temporary file is removed, the
 // earlier output stays, and the tool ends by that very signal.
 TEST(QuarnelInterruptTest, InterruptedRunLeavesNothingBehind) {

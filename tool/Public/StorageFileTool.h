@@ -39,9 +39,10 @@ class FStorageFileTool : public IRuntimeModule {
   bool ProcessSingleFile(const FWideString& InputPath, const FWideString& OutputPath,
                          const TArray<uint8>& KeyBytes);
   // Walks the whole tree below InputFolder first, then creates the mirrored folders below
-  // OutputFolder and processes every file, naming each failed one. An InputFolder without a
-  // trailing separator brings its own name into the output paths. Returns the files that
-  // succeeded; 0 when an output folder cannot be created. Each failure marks the run as failed.
+  // OutputFolder (none when only checking) and processes every file, naming each failed one. An
+  // InputFolder without a trailing separator brings its own name into the output paths. Returns the
+  // files that succeeded; 0 when an output folder cannot be created. Each failure marks the run as
+  // failed.
   uint32 ProcessFolder(FWideString InputFolder, FWideString OutputFolder, TArray<uint8> KeyBytes);
 
   // The per-file procedures. Each prints exactly one message when it fails and returns false;
@@ -55,6 +56,10 @@ class FStorageFileTool : public IRuntimeModule {
                            TArray<uint8> KeyBytes);
   bool EncryptQuillholdFile(const FWideString& InputPath, const FWideString& OutputPath,
                             TArray<uint8> KeyBytes);
+  // Decrypt and authenticate the input without writing anything, with the messages of
+  // decryption; true when it authenticated.
+  bool VerifyQuillholdFile(const FWideString& InputPath, TArray<uint8> KeyBytes);
+  bool VerifyVornholdFile(const FWideString& InputPath, TArray<uint8> KeyBytes);
 
   // The key text decoded into the 32 key bytes, which is all that title mode needs. A text that
   // does not decode into exactly 32 bytes prints a message and gives no bytes.
@@ -65,6 +70,7 @@ class FStorageFileTool : public IRuntimeModule {
   bool IsValid() const { return bValid; }
   bool IsEncrypt() const { return bEncrypt; }
   bool IsTitleMode() const { return bTitleMode; }
+  bool IsVerify() const { return bVerify; }
   const FWideString& GetInput() const { return Input; }
   const FWideString& GetOutput() const { return Output; }
   const FWideString& GetKey() const { return Key; }
@@ -82,6 +88,8 @@ class FStorageFileTool : public IRuntimeModule {
   bool bHelp = false;
   bool bExitStatus = false;
   bool bQuiet = false;
+  // Authenticate the inputs only: -output is neither required nor used.
+  bool bVerify = false;
   // The progress line of the run in hand, on a terminal only; null otherwise.
   FProgressLine* Progress = nullptr;
   // Something the run printed an error for; read only for -exitstatus.
