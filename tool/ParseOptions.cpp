@@ -1,8 +1,11 @@
 // Reading and validating the options, and the usage text printed when they do not hold.
+#include <cstring>
+
 #include "PrintMessage.h"
 #include "StorageFileTool.h"
 #include "commandline/CoreCommandLine.h"
 #include "strings/TextCompare.h"
+#include "strings/Utf8Conversion.h"
 
 namespace {
 
@@ -43,7 +46,9 @@ FWideString FindValue(const FOptionMap& Options, const TCHAR* Name) {
 
 }  // namespace
 
-void FStorageFileTool::ParseOptions(const FOptionMap& InOptions) {
+void FStorageFileTool::ParseOptions(const FOptionMap& InOptions, const ANSICHAR* EnvironmentKey) {
+  // An earlier parse's key text is released below.
+  WipeKeyText();
   Options = InOptions;
   // Nothing else stores a command line, so every runtime component that reads the store finds
   // its defaults.
@@ -52,6 +57,10 @@ void FStorageFileTool::ParseOptions(const FOptionMap& InOptions) {
   Input = FindValue(Options, u"-input");
   Output = FindValue(Options, u"-output");
   Key = FindValue(Options, u"-key");
+  KeyFile = FindValue(Options, u"-keyfile");
+  if (Key.IsEmpty() && KeyFile.IsEmpty() && EnvironmentKey != nullptr) {
+    Key = DecodeUtf8(EnvironmentKey, static_cast<int32>(strnlen(EnvironmentKey, 0x7FFFFFFF)));
+  }
   User = FindValue(Options, u"-user");
   bTitleMode = CompareNoCase(FindValue(Options, u"-mode").Text(), u"title") == 0;
   bEncrypt = Options.Contains(FWideString(u"-encrypt"));
@@ -61,8 +70,8 @@ void FStorageFileTool::ParseOptions(const FOptionMap& InOptions) {
 
   bVerify = Options.Contains(FWideString(u"-verify"));
 
-  bValid = !Input.IsEmpty() && (!Output.IsEmpty() || bVerify) && !Key.IsEmpty() &&
-           (!User.IsEmpty() || bTitleMode) && !bHelp;
+  bValid = !Input.IsEmpty() && (!Output.IsEmpty() || bVerify) &&
+           (!Key.IsEmpty() || !KeyFile.IsEmpty()) && (!User.IsEmpty() || bTitleMode) && !bHelp;
 
   if (bEncrypt && !bTitleMode) {
     bValid = false;

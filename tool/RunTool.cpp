@@ -14,8 +14,14 @@ uint32 FStorageFileTool::RunTool() {
   if (!bValid) {
     return 0;
   }
-  const TArray<uint8> KeyBytes = bTitleMode ? DecodeKey() : PrepareVornholdKey();
-  if (KeyBytes.Num() == 0) {
+  if (Key.IsEmpty() && !ReadKeyFile()) {
+    PrintMessage("Error: could not read key file.\n");
+    bRunFailed = true;
+    return 0;
+  }
+  const FSecretBytes KeyBytes = bTitleMode ? DecodeKey() : PrepareVornholdKey();
+  WipeKeyText();
+  if (KeyBytes.IsEmpty()) {
     bRunFailed = true;
     return 0;
   }
@@ -56,7 +62,7 @@ int FStorageFileTool::GetExitCode() const {
 
 bool FStorageFileTool::ProcessSingleFile(const FWideString& InputPath,
                                          const FWideString& OutputPath,
-                                         const TArray<uint8>& KeyBytes) {
+                                         const FSecretBytes& KeyBytes) {
   if (bEncrypt) {
     return bTitleMode && EncryptQuillholdFile(InputPath, OutputPath, KeyBytes);
   }
@@ -69,7 +75,7 @@ bool FStorageFileTool::ProcessSingleFile(const FWideString& InputPath,
 }
 
 uint32 FStorageFileTool::ProcessFolder(FWideString InputFolder, FWideString OutputFolder,
-                                       TArray<uint8> KeyBytes) {
+                                       FSecretBytes KeyBytes) {
   IFileManagerService& Files = GetFileManagerService();
   TArray<FWideString> InputFiles;
   TArray<FWideString> InputFolders;

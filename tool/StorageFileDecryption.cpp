@@ -71,7 +71,7 @@ const char* ReadPayload(std::unique_ptr<FAsyncReader>& AsyncReader,
 // all of a Quillhold IV. Without bWriteOutput the payload is only authenticated and the output is
 // never opened. Objects are declared in the order they are made, so every early return releases
 // them in the reverse order, and the procedure's own objects after them all.
-bool DecryptPayload(FFileProcedure& Procedure, bool bWriteOutput, const TArray<uint8>& KeyBytes,
+bool DecryptPayload(FFileProcedure& Procedure, bool bWriteOutput, const FSecretBytes& KeyBytes,
                     const uint8* Iv, const uint8 (&AuthTag)[16], int64 PayloadSize) {
   std::unique_ptr<IStreamDecryptor> Decryptor = Procedure.Context->CreateGcmDecryptor(
       FByteView(KeyBytes.GetData(), KeyBytes.Num()), FByteView(Iv, NonceSize),
@@ -111,7 +111,7 @@ bool DecryptPayload(FFileProcedure& Procedure, bool bWriteOutput, const TArray<u
 // file.
 template <typename FHeader>
 bool DecryptFile(const FWideString& InputPath, const FWideString* OutputPath,
-                 const TArray<uint8>& KeyBytes, int32 HeaderSize,
+                 const FSecretBytes& KeyBytes, int32 HeaderSize,
                  EStorageHeaderFault (*ReadHeader)(FArchive&, FHeader&)) {
   FFileProcedure Procedure(OutputPath != nullptr ? *OutputPath : FWideString());
   FHeader Header;
@@ -124,20 +124,20 @@ bool DecryptFile(const FWideString& InputPath, const FWideString* OutputPath,
 }  // namespace
 
 bool FStorageFileTool::DecryptQuillholdFile(const FWideString& InputPath,
-                                            const FWideString& OutputPath, TArray<uint8> KeyBytes) {
+                                            const FWideString& OutputPath, FSecretBytes KeyBytes) {
   return DecryptFile(InputPath, &OutputPath, KeyBytes, GetQuillholdHeaderSize(),
                      ReadQuillholdHeader);
 }
 
 bool FStorageFileTool::DecryptVornholdFile(const FWideString& InputPath,
-                                           const FWideString& OutputPath, TArray<uint8> KeyBytes) {
+                                           const FWideString& OutputPath, FSecretBytes KeyBytes) {
   return DecryptFile(InputPath, &OutputPath, KeyBytes, GetVornholdHeaderSize(), ReadVornholdHeader);
 }
 
-bool FStorageFileTool::VerifyQuillholdFile(const FWideString& InputPath, TArray<uint8> KeyBytes) {
+bool FStorageFileTool::VerifyQuillholdFile(const FWideString& InputPath, FSecretBytes KeyBytes) {
   return DecryptFile(InputPath, nullptr, KeyBytes, GetQuillholdHeaderSize(), ReadQuillholdHeader);
 }
 
-bool FStorageFileTool::VerifyVornholdFile(const FWideString& InputPath, TArray<uint8> KeyBytes) {
+bool FStorageFileTool::VerifyVornholdFile(const FWideString& InputPath, FSecretBytes KeyBytes) {
   return DecryptFile(InputPath, nullptr, KeyBytes, GetVornholdHeaderSize(), ReadVornholdHeader);
 }

@@ -5,3 +5,12 @@ FStorageFileTool& FStorageFileTool::Get() {
   static FStorageFileTool Tool;
   return Tool;
 }
+
+FStorageFileTool::~FStorageFileTool() {
+  WipeKeyText();
+}
+
+void FStorageFileTool::WipeKeyText() {
+  WipeString(Key);
+  WipeOptionValue(Options, u"-key");
+}

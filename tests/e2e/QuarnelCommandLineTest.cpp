@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <regex>
 #include <sstream>
@@ -667,7 +668,7 @@ TEST(QuarnelFaultTest, InputShrinkingWhileRead) {
     bool bShrunk = false;
     FProcessSettings Settings;
     Settings.HoldAfterFirstReadOf = Input;
-    Settings.AfterFirstRead = [&] {
+    Settings.AfterFirstRead = [&](int) {
       fs::resize_file(Input, 0);
       bShrunk = true;
     };
@@ -1142,6 +1143,133 @@ TEST(QuarnelInterruptTest, ClosedStandardOutputEndsNothing) {
   ExpectOutput(WorkingFolder / "out" / "a.qh", "first");
   ExpectOutput(WorkingFolder / "out" / "c.qh", "third");
   ExpectNoTemporaryFiles(WorkingFolder.Path());
+}
+
+const std::string CouldNotReadKey = "Error: could not read key file.\n";
+
+// The key from -key, -keyfile (a file, standard input, or a device such as /dev/stdin) or
+// QUARNEL_KEY, in that order: where a source is passed over it holds a wrong key, or names a file
+// that does not exist.
+TEST(QuarnelKeySourceTest, ChoosesTheKeyInOrder) {
+  const std::string WrongKey64(64, '7');
+  struct FRow {
+    const char* Name;
+    std::vector<std::string> KeyArguments;
+    // Written to key.txt when set.
+    std::optional<std::string> KeyFile;
+    std::optional<std::string> StandardInput;
+    std::vector<std::string> Environment;
+    std::string ExpectedOutput;
+  };
+  const FRow Rows[] = {
+      {"KeyFile", {"-keyfile", "key.txt"}, Key64 + "\n", {}, {}, OneFile},
+      {"KeyFileLineEndAndBlanksTrimmed",
+       {"-KEYFILE", "key.txt"},
+       Key64 + " \t\r\nsecond line\n",
+       {},
+       {},
+       OneFile},
+      {"KeyFileWithoutLineBreak", {"-keyfile", "key.txt"}, Key64, {}, {}, OneFile},
+      {"KeyFileShort",
+       {"-keyfile", "key.txt"},
+       Key64.substr(2) + "\n",
+       {},
+       {},
+       WrongKeySize + NoFiles},
+      {"KeyFileEmpty", {"-keyfile", "key.txt"}, "", {}, {}, WrongKeySize + NoFiles},
+      {"KeyFileMissing", {"-keyfile", "missing.txt"}, {}, {}, {}, CouldNotReadKey + NoFiles},
+      {"KeyFileIsAFolder", {"-keyfile", "."}, {}, {}, {}, CouldNotReadKey + NoFiles},
+      {"StandardInput", {"-keyfile", "-"}, {}, Key64 + "\n", {}, OneFile},
+      {"StandardInputEmpty", {"-keyfile", "-"}, {}, "", {}, WrongKeySize + NoFiles},
+      {"StandardInputAsADevice", {"-keyfile", "/dev/stdin"}, {}, Key64 + "\n", {}, OneFile},
+      // Only -keyfile takes a lone dash for its value.
+      {"LoneDashIsNoKey", {"-key", "-"}, {}, Key64 + "\n", {}, Usage},
+      {"Environment", {}, {}, {}, {"QUARNEL_KEY=" + Key64}, OneFile},
+      {"EnvironmentWrongSize", {}, {}, {}, {"QUARNEL_KEY=abc"}, WrongKeySize + NoFiles},
+      {"EnvironmentEmptyIsNoKey", {}, {}, {}, {"QUARNEL_KEY="}, Usage},
+      {"KeyBeforeKeyFile", {"-key", Key64, "-keyfile", "missing.txt"}, {}, {}, {}, OneFile},
+      {"KeyBeforeEnvironment",
+       {"-key", WrongKey64},
+       {},
+       {},
+       {"QUARNEL_KEY=" + Key64},
+       Authentication + NoFiles},
+      {"KeyFileBeforeEnvironment",
+       {"-keyfile", "key.txt"},
+       Key64,
+       {},
+       {"QUARNEL_KEY=" + WrongKey64},
+       OneFile},
+      {"UnreadableKeyFileBeforeEnvironment",
+       {"-keyfile", "missing.txt"},
+       {},
+       {},
+       {"QUARNEL_KEY=" + Key64},
+       CouldNotReadKey + NoFiles},
+  };
+  for (const FRow& Row : Rows) {
+    SCOPED_TRACE(Row.Name);
+    FTempFolder WorkingFolder;
+    PutTitlePayload(WorkingFolder.Path(), Text);
+    if (Row.KeyFile) {
+      Put(WorkingFolder / "key.txt", *Row.KeyFile);
+    }
+    std::vector<std::string> Arguments = {
+        "-input", "in.qh", "-output", "out.bin", "-mode", "title", "-BaseFromWorkingDir"};
+    Arguments.insert(Arguments.end(), Row.KeyArguments.begin(), Row.KeyArguments.end());
+    FProcessSettings Settings;
+    Settings.StandardInput = Row.StandardInput;
+    Settings.Environment = Row.Environment;
+    const FProcessResult Result =
+        RunProcess(QUARNEL_BINARY, Arguments, WorkingFolder.Path(), Settings);
+    ASSERT_FALSE(Result.bTimedOut);
+    EXPECT_EQ(Result.ExitCode, 0);
+    EXPECT_EQ(Result.StandardOutput, Row.ExpectedOutput);
+    EXPECT_EQ(Result.StandardError, "");
+    if (Row.ExpectedOutput == OneFile) {
+      ExpectExpectedOutput(WorkingFolder.Path());
+    } else {
+      ExpectNoOutput(WorkingFolder.Path());
+    }
+  }
+}
+
+// Held after its first read of the input, the tool shows filler of the same length in place of
+// every -key value in /proc/<pid>/cmdline, and every other argument as given: -BaseFromWorkingDir
+// still counts, so the relative paths resolve.
+TEST(QuarnelKeySourceTest, KeyIsNotInTheProcessList) {
+  FTempFolder WorkingFolder;
+  PutTitlePayload(WorkingFolder.Path(), PatternText(100000));
+  const std::string EarlierKey(63, 'c');
+  const std::vector<std::string> Arguments = {"-key",
+                                              EarlierKey,
+                                              "-input",
+                                              "in.qh",
+                                              "-output",
+                                              "out.bin",
+                                              "-KEY",
+                                              Key64,
+                                              "-mode",
+                                              "title",
+                                              "-BaseFromWorkingDir"};
+  std::string Expected = std::string(QUARNEL_BINARY) + '\0';
+  for (const std::string& Argument : Arguments) {
+    const bool bKey = Argument == EarlierKey || Argument == Key64;
+    Expected += (bKey ? std::string(Argument.size(), 'x') : Argument) + '\0';
+  }
+  std::string CommandLine;
+  FProcessSettings Settings;
+  Settings.HoldAfterFirstReadOf = WorkingFolder / "in.qh";
+  Settings.AfterFirstRead = [&](int Child) {
+    CommandLine = ReadFileText("/proc/" + std::to_string(Child) + "/cmdline");
+  };
+  const FProcessResult Result =
+      RunProcess(QUARNEL_BINARY, Arguments, WorkingFolder.Path(), Settings);
+  ASSERT_FALSE(Result.bTimedOut);
+  EXPECT_EQ(Result.StandardOutput, OneFile);
+  ExpectExpectedOutput(WorkingFolder.Path());
+  EXPECT_EQ(CommandLine, Expected);
+  EXPECT_EQ(CommandLine.find(Key64.substr(0, 16)), std::string::npos);
 }
 
 // A thousand files whose names take every length the file system allows, from one byte up.

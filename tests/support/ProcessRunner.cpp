@@ -37,12 +37,16 @@ bool IsTraced(const FProcessSettings& Settings) {
   return !Settings.HoldAfterFirstReadOf.empty() && Settings.AfterFirstRead;
 }
 
-// The parent's environment; a traced child's has its leak check off, because LeakSanitizer
-// attaches to the process with ptrace at exit, which a traced process refuses.
-std::vector<std::string> MakeEnvironment(bool bTraced) {
+// The parent's environment without a key, and the settings' entries; a traced child's has its leak
+// check off, because LeakSanitizer attaches to the process with ptrace at exit, which a traced
+// process refuses.
+std::vector<std::string> MakeEnvironment(const FProcessSettings& Settings, bool bTraced) {
   std::vector<std::string> Environment;
   bool bHasSanitizerOptions = false;
   for (char** Entry = environ; *Entry != nullptr; ++Entry) {
+    if (std::string(*Entry).rfind("QUARNEL_KEY=", 0) == 0) {
+      continue;
+    }
     Environment.emplace_back(*Entry);
     if (bTraced && Environment.back().rfind("ASAN_OPTIONS=", 0) == 0) {
       Environment.back() += ":detect_leaks=0";
@@ -52,6 +56,7 @@ std::vector<std::string> MakeEnvironment(bool bTraced) {
   if (bTraced && !bHasSanitizerOptions) {
     Environment.emplace_back("ASAN_OPTIONS=detect_leaks=0");
   }
+  Environment.insert(Environment.end(), Settings.Environment.begin(), Settings.Environment.end());
   return Environment;
 }
 
@@ -231,7 +236,7 @@ int TraceUntilExit(pid_t Child, const FProcessSettings& Settings) {
           State.Descriptor = Registers.FirstArgument;
         } else if (!bHeld && (State.Number == SYS_read || State.Number == SYS_pread64) &&
                    Registers.Result > 0 && IsOpenOn(Child, State.Descriptor, Watched)) {
-          Settings.AfterFirstRead();
+          Settings.AfterFirstRead(static_cast<int>(Child));
           bHeld = true;
         }
       }
@@ -278,7 +283,7 @@ FProcessResult RunProcess(const std::filesystem::path& Program,
   std::vector<std::string> ArgumentTexts{ProgramText};
   ArgumentTexts.insert(ArgumentTexts.end(), Arguments.begin(), Arguments.end());
   const std::vector<char*> Argv = MakePointers(ArgumentTexts);
-  const std::vector<std::string> EnvironmentTexts = MakeEnvironment(bTraced);
+  const std::vector<std::string> EnvironmentTexts = MakeEnvironment(Settings, bTraced);
   const std::vector<char*> Environment = MakePointers(EnvironmentTexts);
   const rlimit FileSizeLimit{static_cast<rlim_t>(Settings.FileSizeLimit),
                              static_cast<rlim_t>(Settings.FileSizeLimit)};
@@ -287,6 +292,7 @@ FProcessResult RunProcess(const std::filesystem::path& Program,
 
   int OutPipe[2];
   int ErrPipe[2];
+  int InPipe[2] = {-1, -1};
   if (pipe2(OutPipe, O_CLOEXEC) != 0) {
     return Result;
   }
@@ -317,15 +323,20 @@ FProcessResult RunProcess(const std::filesystem::path& Program,
     }
   }
   const std::string ErrorFileText = Settings.StandardErrorFile.string();
+  if (Settings.StandardInput && pipe2(InPipe, O_CLOEXEC) != 0) {
+    CloseBoth(OutPipe);
+    CloseBoth(ErrPipe);
+    return Result;
+  }
   const pid_t Child = fork();
   if (Child == 0) {
     // Only async-signal-safe calls between fork and exec. An ignored signal stays ignored
     // across exec.
-    const int Null = open("/dev/null", O_RDONLY);
+    const int Input = Settings.StandardInput ? InPipe[0] : open("/dev/null", O_RDONLY);
     const int Error = ErrorFileText.empty()
                           ? ErrPipe[1]
                           : open(ErrorFileText.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (Null < 0 || Error < 0 || dup2(Null, 0) < 0 || dup2(OutPipe[1], 1) < 0 ||
+    if (Input < 0 || Error < 0 || dup2(Input, 0) < 0 || dup2(OutPipe[1], 1) < 0 ||
         dup2(Error, 2) < 0) {
       FailChildSetUp("standard streams");
     }
@@ -354,6 +365,16 @@ FProcessResult RunProcess(const std::filesystem::path& Program,
     close(OutPipe[1]);
   }
   close(ErrPipe[1]);
+  if (Settings.StandardInput) {
+    // The pipe holds 64 KiB, so this never waits on the child; the parent's own read end keeps
+    // a child that is already gone from raising SIGPIPE here.
+    if (Child > 0) {
+      const ssize_t Written =
+          write(InPipe[1], Settings.StandardInput->data(), Settings.StandardInput->size());
+      (void)Written;
+    }
+    CloseBoth(InPipe);
+  }
   if (Master >= 0) {
     // The terminal's output is read where the error pipe's would be.
     close(ErrPipe[0]);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,15 @@ struct FProcessSettings {
   // beyond it fails with EFBIG instead of ending the program. Negative: no limit.
   int64_t FileSizeLimit = -1;
   // When set, the child runs traced and is held after its first successful read of this file
-  // while AfterFirstRead runs, so a test can change the file at that exact point. The child's
-  // output must then fit in the pipes (64 KiB each); its leak check is off, as it needs ptrace.
+  // while AfterFirstRead runs (given the child's process id), so a test can change the file or
+  // look at the process at that exact point. The child's output must then fit in the pipes
+  // (64 KiB each); its leak check is off, as it needs ptrace.
   std::filesystem::path HoldAfterFirstReadOf;
-  std::function<void()> AfterFirstRead;
+  std::function<void(int ProcessId)> AfterFirstRead;
+  // The bytes the child reads from standard input (at most 64 KiB); empty input when unset.
+  std::optional<std::string> StandardInput;
+  // "NAME=value" entries added to the child's environment.
+  std::vector<std::string> Environment;
   // The child's file creation mask; negative: the parent's.
   int Umask = -1;
   // The child's standard output is a pipe whose reading end is closed at once, so that every
@@ -47,8 +53,9 @@ struct FProcessSettings {
 };
 
 // Runs Program with Arguments (bytes passed as they are) in WorkingFolder, standard input empty,
-// and waits at most TimeoutSeconds for it to end. A child whose set-up fails before the program
-// starts exits with 127 and names the failed step on its standard error.
+// and waits at most TimeoutSeconds for it to end. The child has the parent's environment without
+// QUARNEL_KEY, so a key exported in a developer's shell changes no outcome. A child whose set-up
+// fails before the program starts exits with 127 and names the failed step on its standard error.
 FProcessResult RunProcess(const std::filesystem::path& Program,
                           const std::vector<std::string>& Arguments,
                           const std::filesystem::path& WorkingFolder, int TimeoutSeconds = 60);

@@ -15,11 +15,9 @@ namespace {
 
 const std::string KeyText = "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f";
 
-TArray<uint8> KeyBytes() {
+FSecretBytes KeyBytes() {
   const std::string Key = BytesFromHex(KeyText);
-  TArray<uint8> Bytes;
-  Bytes.Append(reinterpret_cast<const uint8*>(Key.data()), static_cast<int32>(Key.size()));
-  return Bytes;
+  return FSecretBytes(reinterpret_cast<const uint8*>(Key.data()), static_cast<int32>(Key.size()));
 }
 
 // Refuses every replacing rename, as a full or read-only folder would at the last step.

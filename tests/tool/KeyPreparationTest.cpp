@@ -21,7 +21,7 @@ std::u16string Key64() {
   return Key;
 }
 
-std::vector<uint8> Bytes(const TArray<uint8>& Array) {
+std::vector<uint8> Bytes(const FSecretBytes& Array) {
   return std::vector<uint8>(Array.GetData(), Array.GetData() + Array.Num());
 }
 
@@ -88,7 +88,7 @@ TEST(StorageFileToolTest, PreparesKeys) {
     ParseArguments(Tool, {u"-input", u"i", u"-output", u"o", u"-key", C.Key.c_str(), u"-mode",
                           Mode.c_str(), u"-user", C.User.empty() ? u"" : C.User.c_str()});
     testing::internal::CaptureStdout();
-    const TArray<uint8> Prepared = C.bTitleMode ? Tool.DecodeKey() : Tool.PrepareVornholdKey();
+    const FSecretBytes Prepared = C.bTitleMode ? Tool.DecodeKey() : Tool.PrepareVornholdKey();
     const std::string Output = testing::internal::GetCapturedStdout();
     EXPECT_EQ(Bytes(Prepared), C.Expected);
     EXPECT_EQ(Output, C.Expected.empty() ? WrongSize : std::string());

@@ -36,6 +36,10 @@ TEST(OptionMapTest, PairsArguments) {
       {{u"-input", u"a", u"-input", u"b"}, {{u"-input", u"b"}}},
       {{u"-Input", u"a", u"-INPUT", u"b"}, {{u"-INPUT", u"b"}}},
       {{u"-mode", u"title", u"-MODE"}, {{u"-MODE", u""}}},
+      // A lone dash is a value for -keyfile only (standard input), never a longer dashed text.
+      {{u"-KEYFILE", u"-", u"-input", u"i"}, {{u"-KEYFILE", u"-"}, {u"-input", u"i"}}},
+      {{u"-keyfile", u"-x"}, {{u"-keyfile", u""}, {u"-x", u""}}},
+      {{u"-key", u"-"}, {{u"-key", u""}, {u"-", u""}}},
       // Only A-Z and a-z fold: these are two names.
       {{u"-\u00C4", u"1", u"-\u00E4", u"2"}, {{u"-\u00C4", u"1"}, {u"-\u00E4", u"2"}}},
   };

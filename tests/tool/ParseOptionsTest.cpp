@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "StorageFileTool.h"
 #include "ToolTestSupport.h"
@@ -147,4 +148,43 @@ TEST(StorageFileToolTest, ParseFillsFieldsAndStoresEmptyCommandLine) {
   EXPECT_EQ(Tool.GetUser(), FWideString(u"U1"));
   ASSERT_TRUE(IsCommandLineSet());
   EXPECT_EQ(FWideString(ReadCommandLine()), FWideString());
+}
+
+// -key wins over -keyfile, which wins over the environment's key; any of them makes a key.
+TEST(StorageFileToolTest, TakesTheKeyFromItsSources) {
+  struct FCase {
+    std::initializer_list<const char16_t*> KeyArguments;
+    const char* EnvironmentKey;
+    bool bValid;
+    const char16_t* Key;
+    const char16_t* KeyFile;
+  };
+  const FCase Cases[] = {
+      {{u"-keyfile", u"k.txt"}, nullptr, true, u"", u"k.txt"},
+      {{u"-KeyFile", u"-"}, nullptr, true, u"", u"-"},
+      {{u"-key", u"K", u"-keyfile", u"k.txt"}, "E", true, u"K", u"k.txt"},
+      {{}, "E", true, u"E", u""},
+      {{}, "\xC3\xA9", true, u"\u00E9", u""},
+      {{u"-keyfile", u"k.txt"}, "E", true, u"", u"k.txt"},
+      {{u"-key", u"K"}, "E", true, u"K", u""},
+      {{}, "", false, u"", u""},
+      {{u"-keyfile", u""}, nullptr, false, u"", u""},
+      {{u"-keyfile"}, nullptr, false, u"", u""},
+  };
+  for (const FCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "row " << (&C - Cases));
+    std::vector<const char16_t*> Texts = {u"-input", u"i", u"-output", u"o", u"-mode", u"title"};
+    Texts.insert(Texts.end(), C.KeyArguments.begin(), C.KeyArguments.end());
+    TArray<FWideString> Arguments;
+    for (const char16_t* Text : Texts) {
+      Arguments.Add(FWideString(Text));
+    }
+    FStorageFileTool Tool;
+    testing::internal::CaptureStdout();
+    Tool.ParseOptions(BuildOptionMap(Arguments), C.EnvironmentKey);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Tool.IsValid(), C.bValid);
+    EXPECT_EQ(Tool.GetKey(), FWideString(C.Key));
+    EXPECT_EQ(Tool.GetKeyFile(), FWideString(C.KeyFile));
+  }
 }

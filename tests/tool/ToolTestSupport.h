@@ -19,8 +19,9 @@ inline TArray<FWideString> MakeArguments(std::initializer_list<const char16_t*> 
 
 // Parses the arguments into Tool and returns what the parse printed.
 inline std::string ParseArguments(FStorageFileTool& Tool,
-                                  std::initializer_list<const char16_t*> Texts) {
+                                  std::initializer_list<const char16_t*> Texts,
+                                  const char* EnvironmentKey = nullptr) {
   testing::internal::CaptureStdout();
-  Tool.ParseOptions(BuildOptionMap(MakeArguments(Texts)));
+  Tool.ParseOptions(BuildOptionMap(MakeArguments(Texts)), EnvironmentKey);
   return testing::internal::GetCapturedStdout();
 }

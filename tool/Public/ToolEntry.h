@@ -5,5 +5,7 @@
 // that any path the system holds can be given, runs the tool and prints "Files Processed:
 // <count>" when the options were valid; with -version or --version it prints the version instead
 // and does nothing else. Returns 0 unless -exitstatus asks for the outcome in the exit code
-// (FStorageFileTool::GetExitCode); what is printed is the same either way.
-int RunToolEntry(int ArgumentCount, const char* const* Arguments);
+// (FStorageFileTool::GetExitCode); what is printed is the same either way. Arguments is main's
+// vector: the value of every -key in it is overwritten with filler first thing, so that the
+// process list does not show the key.
+int RunToolEntry(int ArgumentCount, char** Arguments);

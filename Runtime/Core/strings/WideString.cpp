@@ -7,6 +7,7 @@
 
 #include "WideFormatInternal.h"
 #include "containers/TextHash.h"
+#include "memory/SecretBytes.h"
 #include "strings/TextCompare.h"
 #include "strings/WideFormat.h"
 
@@ -57,6 +58,12 @@ int32 TextLength(const TCHAR* Text) {
     }
   }
   return Length;
+}
+
+void WipeString(FWideString& Text) {
+  TArray<TCHAR>& Chars = Text.GetCharArray();
+  WipeBytes(Chars.GetData(), sizeof(TCHAR) * static_cast<uint64>(Chars.Capacity()));
+  Chars.Empty();
 }
 
 FWideString::FWideString(const TCHAR* Text) : FWideString(Text, TextLength(Text)) {}

@@ -77,6 +77,11 @@ class FWideString {
 // Length of a zero-terminated wide text.
 int32 TextLength(const TCHAR* Text);
 
+// For a string that held a key: wipes every character its block has room for (WipeBytes), then
+// releases the block, leaving the string empty. A string grown after it got the key has left
+// older blocks behind unwiped, so such strings are made once at their full size.
+void WipeString(FWideString& Text);
+
 // Map keys of wide text: equal when CompareNoCase is 0, hashed by HashTextNoCase.
 template <>
 struct TMapKeyFuncs<FWideString> {

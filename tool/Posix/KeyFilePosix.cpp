@@ -1,0 +1,97 @@
+// Reading a key file with read(2), never through stdio, whose buffers would keep copies of the key.
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "../KeyFileInternal.h"
+#include "files/PhysicalFileLayer.h"
+#include "strings/Utf8Conversion.h"
+
+namespace {
+
+bool HasLineBreak(const uint8* Bytes, int32 Count) {
+  for (int32 Index = 0; Index < Count; ++Index) {
+    if (Bytes[Index] == '\n') {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Reads until a line break, the end or Capacity bytes; a terminal gives one line per read.
+int32 ReadLineStart(int Handle, uint8* Buffer, int32 Capacity) {
+  int32 Used = 0;
+  while (Used < Capacity) {
+    const ssize_t Read = read(Handle, Buffer + Used, static_cast<size_t>(Capacity - Used));
+    if (Read < 0 && errno == EINTR) {
+      continue;
+    }
+    if (Read < 0) {
+      return -1;
+    }
+    if (Read == 0) {
+      break;
+    }
+    const bool bLineEnded = HasLineBreak(Buffer + Used, static_cast<int32>(Read));
+    Used += static_cast<int32>(Read);
+    if (bLineEnded) {
+      break;
+    }
+  }
+  return Used;
+}
+
+void WriteText(int Handle, const char* Text, size_t Length) {
+  while (Length > 0) {
+    const ssize_t Written = write(Handle, Text, Length);
+    if (Written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (Written <= 0) {
+      return;
+    }
+    Text += Written;
+    Length -= static_cast<size_t>(Written);
+  }
+}
+
+// A key typed at the terminal: prompted on standard error, not echoed, the line break still shown.
+int32 ReadFromTerminal(uint8* Buffer, int32 Capacity) {
+  termios Saved{};
+  if (tcgetattr(STDIN_FILENO, &Saved) != 0) {
+    return -1;
+  }
+  termios Silent = Saved;
+  Silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  Silent.c_lflag |= ECHONL;
+  WriteText(STDERR_FILENO, "Key: ", 5);
+  if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &Silent) != 0) {
+    WriteText(STDERR_FILENO, "\n", 1);
+    return -1;
+  }
+  const int32 Read = ReadLineStart(STDIN_FILENO, Buffer, Capacity);
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &Saved);
+  return Read;
+}
+
+}  // namespace
+
+int32 ReadKeyFileStart(const TCHAR* Path, uint8* Buffer, int32 Capacity) {
+  if (Path[0] == u'-' && Path[1] == 0) {
+    return isatty(STDIN_FILENO) ? ReadFromTerminal(Buffer, Capacity)
+                                : ReadLineStart(STDIN_FILENO, Buffer, Capacity);
+  }
+  const FUtf8TextBuffer SystemPath(FPhysicalFileLayer::MakeSystemPath(Path, false).Text());
+  int Handle = -1;
+  do {
+    Handle = open(SystemPath.Get(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  } while (Handle < 0 && errno == EINTR);
+  if (Handle < 0) {
+    return -1;
+  }
+  const int32 Read = ReadLineStart(Handle, Buffer, Capacity);
+  close(Handle);
+  return Read;
+}
