@@ -1234,6 +1234,27 @@ TEST(QuarnelKeySourceTest, ChoosesTheKeyInOrder) {
   }
 }
 
+// At a terminal, -keyfile - asks for the key on standard error and does not echo it; the terminal
+// echoes again afterwards.
+TEST(QuarnelKeySourceTest, AsksForTheKeyAtATerminal) {
+  FTempFolder WorkingFolder;
+  PutTitlePayload(WorkingFolder.Path(), Text);
+  FProcessSettings Settings;
+  Settings.TypedAtTerminal = Key64 + "\n";
+  const FProcessResult Result = RunProcess(QUARNEL_BINARY,
+                                           {"-input", "in.qh", "-output", "out.bin", "-keyfile",
+                                            "-", "-mode", "title", "-BaseFromWorkingDir"},
+                                           WorkingFolder.Path(), Settings);
+  ASSERT_FALSE(Result.bTimedOut);
+  EXPECT_EQ(Result.StandardOutput, OneFile);
+  EXPECT_EQ(Result.StandardError, "Key: ");
+  ExpectExpectedOutput(WorkingFolder.Path());
+  EXPECT_EQ(Result.TerminalShown.find(Key64.substr(0, 8)), std::string::npos)
+      << Result.TerminalShown;
+  EXPECT_NE(Result.TerminalShown.find('\n'), std::string::npos) << "the line end is shown";
+  EXPECT_TRUE(Result.bTerminalEchoesAtEnd);
+}
+
 // Held after its first read of the input, the tool shows filler of the same length in place of
 // every -key value in /proc/<pid>/cmdline, and every other argument as given: -BaseFromWorkingDir
 // still counts, so the relative paths resolve.

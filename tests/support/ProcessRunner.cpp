@@ -13,6 +13,7 @@
 #include <sys/uio.h>
 #include <sys/user.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -143,6 +144,55 @@ bool OpenTerminal(int Columns, int& Master, int& Terminal) {
   Size.ws_col = static_cast<unsigned short>(Columns);
   return Terminal >= 0 && ioctl(Master, TIOCSWINSZ, &Size) == 0;
 }
+
+// A pseudo-terminal for the child's standard input: the parent types at the master and watches
+// the child's settings through a descriptor of the terminal side of its own.
+class FTerminal {
+ public:
+  FTerminal() = default;
+  FTerminal(const FTerminal&) = delete;
+  FTerminal& operator=(const FTerminal&) = delete;
+  ~FTerminal() {
+    for (const int Handle : {Master, Terminal}) {
+      if (Handle >= 0) {
+        close(Handle);
+      }
+    }
+  }
+
+  bool Open() { return OpenTerminal(80, Master, Terminal); }
+
+  int GetTerminal() const { return Terminal; }
+
+  bool Echoes() const {
+    termios Settings{};
+    return tcgetattr(Terminal, &Settings) == 0 && (Settings.c_lflag & ECHO) != 0;
+  }
+
+  void TypeOnceSilent(const std::string& Text, FClock::time_point Deadline) const {
+    while (Echoes() && FClock::now() < Deadline) {
+      usleep(1000);
+    }
+    const ssize_t Written = write(Master, Text.data(), Text.size());
+    (void)Written;
+  }
+
+  // The bytes the terminal has shown so far.
+  std::string ReadShown() const {
+    fcntl(Master, F_SETFL, fcntl(Master, F_GETFL) | O_NONBLOCK);
+    std::string Shown;
+    char Chunk[256];
+    ssize_t Read = 0;
+    while ((Read = read(Master, Chunk, sizeof(Chunk))) > 0) {
+      Shown.append(Chunk, static_cast<size_t>(Read));
+    }
+    return Shown;
+  }
+
+ private:
+  int Master = -1;
+  int Terminal = -1;
+};
 
 struct FSyscallRegisters {
   long Number = -1;
@@ -323,7 +373,9 @@ FProcessResult RunProcess(const std::filesystem::path& Program,
     }
   }
   const std::string ErrorFileText = Settings.StandardErrorFile.string();
-  if (Settings.StandardInput && pipe2(InPipe, O_CLOEXEC) != 0) {
+  FTerminal InputTerminal;
+  if ((Settings.StandardInput && pipe2(InPipe, O_CLOEXEC) != 0) ||
+      (Settings.TypedAtTerminal && !InputTerminal.Open())) {
     CloseBoth(OutPipe);
     CloseBoth(ErrPipe);
     return Result;
@@ -332,7 +384,9 @@ FProcessResult RunProcess(const std::filesystem::path& Program,
   if (Child == 0) {
     // Only async-signal-safe calls between fork and exec. An ignored signal stays ignored
     // across exec.
-    const int Input = Settings.StandardInput ? InPipe[0] : open("/dev/null", O_RDONLY);
+    const int Input = Settings.StandardInput     ? InPipe[0]
+                      : Settings.TypedAtTerminal ? InputTerminal.GetTerminal()
+                                                 : open("/dev/null", O_RDONLY);
     const int Error = ErrorFileText.empty()
                           ? ErrPipe[1]
                           : open(ErrorFileText.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -401,6 +455,9 @@ FProcessResult RunProcess(const std::filesystem::path& Program,
     Watcher = std::thread(Settings.WhileRunning, static_cast<int>(Child));
   }
   const auto Deadline = FClock::now() + std::chrono::seconds(Settings.TimeoutSeconds);
+  if (Settings.TypedAtTerminal) {
+    InputTerminal.TypeOnceSilent(*Settings.TypedAtTerminal, Deadline);
+  }
   int Status = 0;
   if (bTraced) {
     // Only the thread that started a traced child may resume it, so the output is read beside.
@@ -420,6 +477,10 @@ FProcessResult RunProcess(const std::filesystem::path& Program,
   }
   if (Watcher.joinable()) {
     Watcher.join();
+  }
+  if (Settings.TypedAtTerminal) {
+    Result.TerminalShown = InputTerminal.ReadShown();
+    Result.bTerminalEchoesAtEnd = InputTerminal.Echoes();
   }
   if (Status == -1 || Result.bTimedOut) {
     return Result;

@@ -17,6 +17,10 @@ struct FProcessResult {
   int Signal = 0;
   // The program outlived the time limit and was killed.
   bool bTimedOut = false;
+  // With FProcessSettings::TypedAtTerminal: what the terminal showed while the text was typed,
+  // and whether it echoed typing again once the program had ended.
+  std::string TerminalShown;
+  bool bTerminalEchoesAtEnd = false;
 };
 
 // Faults and limits a run can put on the child.
@@ -33,6 +37,9 @@ struct FProcessSettings {
   std::function<void(int ProcessId)> AfterFirstRead;
   // The bytes the child reads from standard input (at most 64 KiB); empty input when unset.
   std::optional<std::string> StandardInput;
+  // When set instead, standard input is a terminal, and this text is typed at it once the child
+  // has turned the terminal's echo off (or the time limit has passed).
+  std::optional<std::string> TypedAtTerminal;
   // "NAME=value" entries added to the child's environment.
   std::vector<std::string> Environment;
   // The child's file creation mask; negative: the parent's.
