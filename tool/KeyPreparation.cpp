@@ -5,7 +5,7 @@
 #include "StorageFileTool.h"
 #include "codecs/HexCodec.h"
 #include "strings/AnsiConversion.h"
-#include "strings/Utf8Conversion.h"
+#include "strings/ByteNameConversion.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ bool FStorageFileTool::ReadKeyFile() {
     --End;
   }
   WipeString(Key);
-  Key = DecodeUtf8(reinterpret_cast<const ANSICHAR*>(Buffer.GetData()), End);
+  Key = DecodeByteName(reinterpret_cast<const ANSICHAR*>(Buffer.GetData()), End);
   return true;
 }
 

@@ -4,8 +4,8 @@
 #include "PrintMessage.h"
 #include "StorageFileTool.h"
 #include "commandline/CoreCommandLine.h"
+#include "strings/ByteNameConversion.h"
 #include "strings/TextCompare.h"
-#include "strings/Utf8Conversion.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ void FStorageFileTool::ParseOptions(const FOptionMap& InOptions, const ANSICHAR*
   Key = FindValue(Options, u"-key");
   KeyFile = FindValue(Options, u"-keyfile");
   if (Key.IsEmpty() && KeyFile.IsEmpty() && EnvironmentKey != nullptr) {
-    Key = DecodeUtf8(EnvironmentKey, static_cast<int32>(strnlen(EnvironmentKey, 0x7FFFFFFF)));
+    Key = DecodeByteName(EnvironmentKey, static_cast<int32>(strnlen(EnvironmentKey, 0x7FFFFFFF)));
   }
   User = FindValue(Options, u"-user");
   bTitleMode = CompareNoCase(FindValue(Options, u"-mode").Text(), u"title") == 0;

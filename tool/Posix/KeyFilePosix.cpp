@@ -7,7 +7,7 @@
 
 #include "../KeyFileInternal.h"
 #include "files/PhysicalFileLayer.h"
-#include "strings/Utf8Conversion.h"
+#include "strings/ByteNameConversion.h"
 
 namespace {
 
@@ -83,7 +83,10 @@ int32 ReadKeyFileStart(const TCHAR* Path, uint8* Buffer, int32 Capacity) {
     return isatty(STDIN_FILENO) ? ReadFromTerminal(Buffer, Capacity)
                                 : ReadLineStart(STDIN_FILENO, Buffer, Capacity);
   }
-  const FUtf8TextBuffer SystemPath(FPhysicalFileLayer::MakeSystemPath(Path, false).Text());
+  const FByteNameBuffer SystemPath(FPhysicalFileLayer::MakeSystemPath(Path, false).Text());
+  if (!SystemPath.IsExact()) {
+    return -1;
+  }
   int Handle = -1;
   do {
     Handle = open(SystemPath.Get(), O_RDONLY | O_CLOEXEC | O_NOCTTY);

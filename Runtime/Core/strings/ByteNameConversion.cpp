@@ -1,6 +1,8 @@
 // Byte names to UTF-16 and back, with bytes outside valid UTF-8 escaped as U+DC80..U+DCFF.
 #include "strings/ByteNameConversion.h"
 
+#include "memory/SecretBytes.h"
+
 namespace {
 
 constexpr uint32 EscapeBase = 0xDC00;
@@ -106,7 +108,10 @@ FWideString DecodeByteName(const ANSICHAR* Bytes, int32 Count) {
     }
     Index += Size;
   }
-  return FWideString(Units.GetData(), Units.Num());
+  FWideString Result(Units.GetData(), Units.Num());
+  // Arguments decoded here include the key: its scratch copy is not left behind.
+  WipeBytes(Units.GetData(), sizeof(TCHAR) * static_cast<uint64>(Units.Num()));
+  return Result;
 }
 
 FByteNameBuffer::FByteNameBuffer(const TCHAR* Text) {
