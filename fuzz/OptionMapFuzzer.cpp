@@ -17,13 +17,17 @@ struct FExpectedPair {
   FWideString Value;
 };
 
-// The pairing rule, kept as a plain list: the later of two keys equal but for ASCII case
-// replaces the earlier pair, key text included.
+// The pairing rule, kept as a plain list: a value never begins with a dash, except the lone "-"
+// of -keyfile; the later of two keys equal but for ASCII case replaces the earlier pair, key text
+// included.
 TArray<FExpectedPair> PairArguments(const TArray<FWideString>& Arguments) {
   TArray<FExpectedPair> Pairs;
   for (int32 Index = 0; Index < Arguments.Num(); ++Index) {
     FExpectedPair Pair{Arguments[Index], FWideString()};
-    if (Index + 1 < Arguments.Num() && Arguments[Index + 1].Text()[0] != u'-') {
+    const bool bKeyFileDash = CompareNoCase(Pair.Key.Text(), u"-keyfile") == 0 &&
+                              Index + 1 < Arguments.Num() &&
+                              Arguments[Index + 1] == FWideString(u"-");
+    if (Index + 1 < Arguments.Num() && (Arguments[Index + 1].Text()[0] != u'-' || bKeyFileDash)) {
       Pair.Value = Arguments[++Index];
     }
     bool bReplaced = false;
@@ -86,6 +90,7 @@ void CheckTool(const FOptionMap& Options, const TArray<FExpectedPair>& Pairs) {
   FUZZ_CHECK(Tool.GetInput() == ExpectedValue(Pairs, u"-input"));
   FUZZ_CHECK(Tool.GetOutput() == ExpectedValue(Pairs, u"-output"));
   FUZZ_CHECK(Tool.GetKey() == ExpectedValue(Pairs, u"-key"));
+  FUZZ_CHECK(Tool.GetKeyFile() == ExpectedValue(Pairs, u"-keyfile"));
   FUZZ_CHECK(Tool.GetUser() == ExpectedValue(Pairs, u"-user"));
   const bool bTitleMode = CompareNoCase(ExpectedValue(Pairs, u"-mode").Text(), u"title") == 0;
   FUZZ_CHECK(Tool.IsTitleMode() == bTitleMode);
@@ -95,14 +100,15 @@ void CheckTool(const FOptionMap& Options, const TArray<FExpectedPair>& Pairs) {
   FUZZ_CHECK(Tool.IsVerify() == bVerify);
   const bool bHelp = HasExpectedKey(Pairs, u"--help") || HasExpectedKey(Pairs, u"-h");
   const bool bValid = !Tool.GetInput().IsEmpty() && (bVerify || !Tool.GetOutput().IsEmpty()) &&
-                      !Tool.GetKey().IsEmpty() && (bTitleMode || !Tool.GetUser().IsEmpty()) &&
-                      !bHelp && !(bEncrypt && !bTitleMode) && !(bVerify && bEncrypt);
+                      (!Tool.GetKey().IsEmpty() || !Tool.GetKeyFile().IsEmpty()) &&
+                      (bTitleMode || !Tool.GetUser().IsEmpty()) && !bHelp &&
+                      !(bEncrypt && !bTitleMode) && !(bVerify && bEncrypt);
   FUZZ_CHECK(Tool.IsValid() == bValid);
 
   const int32 KeyLength = Tool.GetKey().Length();
-  const TArray<uint8> KeyBytes = Tool.DecodeKey();
+  const FSecretBytes KeyBytes = Tool.DecodeKey();
   FUZZ_CHECK(KeyBytes.Num() == ((KeyLength == 63 || KeyLength == 64) ? 32 : 0));
-  const TArray<uint8> UserKeyBytes = Tool.PrepareVornholdKey();
+  const FSecretBytes UserKeyBytes = Tool.PrepareVornholdKey();
   FUZZ_CHECK(UserKeyBytes.Num() == KeyBytes.Num());
   for (int32 Index = 0; Index < KeyBytes.Num(); ++Index) {
     const uint8 Mix =
