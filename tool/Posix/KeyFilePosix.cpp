@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "../KeyFileInternal.h"
+#include "../TerminalInternal.h"
 #include "files/PhysicalFileLayer.h"
 #include "strings/ByteNameConversion.h"
 
@@ -43,20 +44,6 @@ int32 ReadLineStart(int Handle, uint8* Buffer, int32 Capacity) {
   return Used;
 }
 
-void WriteText(int Handle, const char* Text, size_t Length) {
-  while (Length > 0) {
-    const ssize_t Written = write(Handle, Text, Length);
-    if (Written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (Written <= 0) {
-      return;
-    }
-    Text += Written;
-    Length -= static_cast<size_t>(Written);
-  }
-}
-
 // A key typed at the terminal: prompted on standard error, not echoed, the line break still shown.
 int32 ReadFromTerminal(uint8* Buffer, int32 Capacity) {
   termios Saved{};
@@ -66,9 +53,9 @@ int32 ReadFromTerminal(uint8* Buffer, int32 Capacity) {
   termios Silent = Saved;
   Silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
   Silent.c_lflag |= ECHONL;
-  WriteText(STDERR_FILENO, "Key: ", 5);
+  WriteErrorStream("Key: ", 5);
   if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &Silent) != 0) {
-    WriteText(STDERR_FILENO, "\n", 1);
+    WriteErrorStream("\n", 1);
     return -1;
   }
   const int32 Read = ReadLineStart(STDIN_FILENO, Buffer, Capacity);
