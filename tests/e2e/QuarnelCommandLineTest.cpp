@@ -896,7 +896,7 @@ TEST(QuarnelProgressTest, OnlyOnATerminalAndGoneAtTheEnd) {
       FTempFolder WorkingFolder;
       Row.Prepare(WorkingFolder.Path());
       Settings.HoldAfterFirstReadOf = WorkingFolder / Row.Watched;
-      Settings.AfterFirstRead = [] { usleep(1200 * 1000); };
+      Settings.AfterFirstRead = [](int) { usleep(1200 * 1000); };
       if (!Settings.StandardErrorFile.empty()) {
         Settings.StandardErrorFile = WorkingFolder / Settings.StandardErrorFile;
       }
