@@ -10,3 +10,8 @@
 // number of bytes read, or -1 when the file cannot be opened or read (or echo cannot be turned
 // off).
 int32 ReadKeyFileStart(const TCHAR* Path, uint8* Buffer, int32 Capacity);
+
+// Puts back the terminal settings of a key prompt in progress, if there is one, so that an
+// interrupted prompt does not leave the terminal without echo. Async-signal-safe: the
+// interruption handler calls it.
+void RestoreTerminalAfterPrompt();

@@ -1255,6 +1255,24 @@ TEST(QuarnelKeySourceTest, AsksForTheKeyAtATerminal) {
   EXPECT_TRUE(Result.bTerminalEchoesAtEnd);
 }
 
+// A run ended by a signal while it asks for the key leaves the terminal echoing again.
+TEST(QuarnelKeySourceTest, PutsEchoBackWhenASignalEndsThePrompt) {
+  FTempFolder WorkingFolder;
+  PutTitlePayload(WorkingFolder.Path(), Text);
+  FProcessSettings Settings;
+  Settings.TypedAtTerminal = "";
+  Settings.SignalAtPrompt = SIGINT;
+  const FProcessResult Result = RunProcess(QUARNEL_BINARY,
+                                           {"-input", "in.qh", "-output", "out.bin", "-keyfile",
+                                            "-", "-mode", "title", "-BaseFromWorkingDir"},
+                                           WorkingFolder.Path(), Settings);
+  ASSERT_FALSE(Result.bTimedOut);
+  EXPECT_EQ(Result.Signal, SIGINT);
+  EXPECT_EQ(Result.StandardOutput, "");
+  EXPECT_TRUE(Result.bTerminalEchoesAtEnd);
+  ExpectNoOutput(WorkingFolder.Path());
+}
+
 // Held after its first read of the input, the tool shows filler of the same length in place of
 // every -key value in /proc/<pid>/cmdline, and every other argument as given: -BaseFromWorkingDir
 // still counts, so the relative paths resolve.

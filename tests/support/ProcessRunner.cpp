@@ -169,10 +169,13 @@ class FTerminal {
     return tcgetattr(Terminal, &Settings) == 0 && (Settings.c_lflag & ECHO) != 0;
   }
 
-  void TypeOnceSilent(const std::string& Text, FClock::time_point Deadline) const {
+  void WaitUntilSilent(FClock::time_point Deadline) const {
     while (Echoes() && FClock::now() < Deadline) {
       usleep(1000);
     }
+  }
+
+  void Type(const std::string& Text) const {
     const ssize_t Written = write(Master, Text.data(), Text.size());
     (void)Written;
   }
@@ -456,7 +459,12 @@ FProcessResult RunProcess(const std::filesystem::path& Program,
   }
   const auto Deadline = FClock::now() + std::chrono::seconds(Settings.TimeoutSeconds);
   if (Settings.TypedAtTerminal) {
-    InputTerminal.TypeOnceSilent(*Settings.TypedAtTerminal, Deadline);
+    InputTerminal.WaitUntilSilent(Deadline);
+    if (Settings.SignalAtPrompt > 0) {
+      kill(Child, Settings.SignalAtPrompt);
+    } else {
+      InputTerminal.Type(*Settings.TypedAtTerminal);
+    }
   }
   int Status = 0;
   if (bTraced) {

@@ -40,6 +40,8 @@ struct FProcessSettings {
   // When set instead, standard input is a terminal, and this text is typed at it once the child
   // has turned the terminal's echo off (or the time limit has passed).
   std::optional<std::string> TypedAtTerminal;
+  // Above 0 with TypedAtTerminal: this signal is sent in place of the typing.
+  int SignalAtPrompt = 0;
   // "NAME=value" entries added to the child's environment.
   std::vector<std::string> Environment;
   // The child's file creation mask; negative: the parent's.

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "../InterruptHandlerInternal.h"
+#include "../KeyFileInternal.h"
 #include "../ProgressLineInternal.h"
 #include "files/PendingFileTable.h"
 
@@ -13,6 +14,7 @@ namespace {
 // Async-signal-safe only. SA_RESETHAND has put the default action back already, so raising the
 // signal again ends the process once the handler returns and the signal is unblocked.
 void HandleInterruption(int Signal) {
+  RestoreTerminalAfterPrompt();
   FPendingFileTable::RemoveAll();
   EraseProgressLineOnSignal();
   raise(Signal);

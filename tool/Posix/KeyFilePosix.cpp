@@ -3,6 +3,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "../KeyFileInternal.h"
@@ -11,6 +12,10 @@
 #include "strings/ByteNameConversion.h"
 
 namespace {
+
+// The settings a prompt changed, while it has echo off, for the interruption handler.
+termios PromptSaved{};
+std::atomic<bool> bPromptSilent{false};
 
 bool HasLineBreak(const uint8* Bytes, int32 Count) {
   for (int32 Index = 0; Index < Count; ++Index) {
@@ -54,16 +59,26 @@ int32 ReadFromTerminal(uint8* Buffer, int32 Capacity) {
   Silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
   Silent.c_lflag |= ECHONL;
   WriteErrorStream("Key: ", 5);
+  PromptSaved = Saved;
+  bPromptSilent.store(true);
   if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &Silent) != 0) {
+    bPromptSilent.store(false);
     WriteErrorStream("\n", 1);
     return -1;
   }
   const int32 Read = ReadLineStart(STDIN_FILENO, Buffer, Capacity);
+  bPromptSilent.store(false);
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &Saved);
   return Read;
 }
 
 }  // namespace
+
+void RestoreTerminalAfterPrompt() {
+  if (bPromptSilent.load()) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &PromptSaved);
+  }
+}
 
 int32 ReadKeyFileStart(const TCHAR* Path, uint8* Buffer, int32 Capacity) {
   if (Path[0] == u'-' && Path[1] == 0) {
