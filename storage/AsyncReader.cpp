@@ -1,4 +1,22 @@
 // The async reader: the producer's fill with its wrap-around, and the consumer's copy.
+//
+// What the two sides share, who writes it, and what makes a write visible to the other side:
+//
+//   field             written by                  published by
+//   ring bytes        producer in [Write, Read-1) the WriteIndex exchange that follows them
+//                     (consumer only reads them)  (the ReadIndex exchange hands room back)
+//   WriteIndex        producer                    its own sequentially consistent exchange
+//   ReadIndex         consumer                    its own sequentially consistent exchange
+//   RemainingBytes    producer (the owner sets it the store after the WriteIndex exchange; the
+//                     before the thread starts)   thread's start publishes the first value
+//   bSourceFailed     producer                    the WriteIndex exchange after it
+//   bStopRequested    the owner, in RequestStop   its exchange, and the RoomFreed signal
+//   bConsumerAsleep   consumer                    sequentially consistent stores, read by the
+//   bProducerAsleep   producer                    other side to decide whether to signal
+//   *SpinSkips        each side its own           not shared
+//
+// There is no lock: there is one consumer by contract, and without a thread the consumer's call
+// runs the fill itself, so each field above still has a single writer.
 #include "AsyncReader.h"
 
 #include <algorithm>
@@ -13,14 +31,20 @@
 namespace {
 // The longest either side waits before it looks at the indices again.
 constexpr uint32 LongestWaitMilliseconds = 10;
+// The thread publishes its bytes in this many steps per ring, so that the consumer starts on the
+// first step while the next is read: one step per ring would make the two sides take turns.
+constexpr int32 StepsPerRing = 8;
 }  // namespace
 
 FAsyncReader::FAsyncReader(FArchive& InSource, int32 BufferSize, uint64 AffinityMask)
     : Source(InSource) {
   SetIsReading(true);
-  // A ring of fewer than two bytes could never hold one.
-  Buffer.SetNumUninitialized(std::max(BufferSize, 2));
   RemainingBytes = Source.GetTotalSize();
+  // A ring of fewer than two bytes could never hold one; one larger than the source plus its free
+  // byte would never be filled.
+  const int64 Needed = std::max<int64>(RemainingBytes.load(), 0) + 1;
+  Buffer.SetNumUninitialized(
+      std::max<int32>(static_cast<int32>(std::min<int64>(BufferSize, Needed)), 2));
   BytesPublished = FWaitEventPool::Get().GetPooledEvent(false);
   RoomFreed = FWaitEventPool::Get().GetPooledEvent(false);
   // A source that fits in the ring is read in one go by the consumer's first call: a thread would
@@ -50,7 +74,7 @@ uint32 FAsyncReader::Work() {
   };
   while (!bStopRequested.load(std::memory_order_acquire)) {
     if (bCanFill()) {
-      Fill();
+      Fill(std::max(Buffer.Num() / StepsPerRing, 1));
     } else if (RemainingBytes.load(std::memory_order_relaxed) <= 0 ||
                !SpinUntil(ProducerSpinSkips, bCanFillOrStop)) {
       SleepUnlessReady(*RoomFreed, bProducerAsleep, LongestWaitMilliseconds, bCanFillOrStop);
@@ -71,41 +95,28 @@ int64 FAsyncReader::BufferedBytes() const {
   return Buffered < 0 ? Buffered + Size : Buffered;
 }
 
-void FAsyncReader::Fill() {
+void FAsyncReader::Fill(int32 LargestStep) {
   const int32 Size = Buffer.Num();
   uint8* const Data = Buffer.GetData();
   while (!bStopRequested.load(std::memory_order_acquire)) {
     const int64 Remaining = RemainingBytes.load(std::memory_order_relaxed);
     const int32 Read = ReadIndex.load(std::memory_order_acquire);
     const int32 Write = WriteIndex.load(std::memory_order_relaxed);
-    int32 FreeRoom;
-    if (Read == Write) {
-      FreeRoom = Size - 1;
-    } else if (Write < Read) {
-      FreeRoom = Read - Write - 1;
-    } else {
-      FreeRoom = Size - Write - 1 + Read;
-    }
-    if (Remaining <= 0 || FreeRoom == 0) {
+    // The free room in one piece at the write index: up to the byte before the read index, which
+    // stays free, or up to the end of the ring (short of it when the read index is at 0). A step
+    // that ends at the end of the ring continues at its start with the next one.
+    const int32 Room = Write < Read ? Read - Write - 1 : Size - Write - (Read == 0 ? 1 : 0);
+    const int32 Count = static_cast<int32>(std::min<int64>({Remaining, Room, LargestStep}));
+    if (Count <= 0) {
       return;
     }
-    const int32 Count = static_cast<int32>(std::min<int64>(Remaining, FreeRoom));
-    int32 NewWrite;
-    if (Count <= Size - Write) {
-      Source.SerializeBytes(Data + Write, Count);
-      NewWrite = Write + Count == Size ? 0 : Write + Count;
-    } else {
-      const int32 ToEnd = Size - Write;
-      Source.SerializeBytes(Data + Write, ToEnd);
-      Source.SerializeBytes(Data, Count - ToEnd);
-      NewWrite = Count - ToEnd;
-    }
+    Source.SerializeBytes(Data + Write, Count);
     if (Source.HasError()) {
       bSourceFailed.store(true, std::memory_order_relaxed);
     }
     // The index goes out first: a consumer that finds nothing remaining then also finds the
     // last bytes published.
-    WriteIndex.exchange(NewWrite);
+    WriteIndex.exchange(Write + Count == Size ? 0 : Write + Count);
     RemainingBytes.store(Remaining - Count);
     WakeIfAsleep(*BytesPublished, bConsumerAsleep);
   }
@@ -133,9 +144,7 @@ bool FAsyncReader::WaitForAvailableBytes(int64 MinBytes, float TimeoutSeconds) {
   for (;;) {
     const bool bNothingMoreComes = RemainingBytes.load(std::memory_order_acquire) <= 0;
     const int64 Available = GetAvailableBytes();
-    if (bSourceFailed.load(std::memory_order_acquire)) {
-      RaiseError();
-    }
+    TakeSourceError();
     if (Available >= MinBytes) {
       return true;
     }
@@ -161,27 +170,51 @@ void FAsyncReader::SerializeBytes(void* Data, int64 Length) {
   if (Data == nullptr || Length <= 0) {
     return;
   }
-  FScopeLock Guard(Lock);
   if (Thread == nullptr) {
-    Fill();
+    Fill(Buffer.Num());
   }
-  const int32 Size = Buffer.Num();
-  const int32 Read = ReadIndex.load(std::memory_order_relaxed);
-  const int32 Write = WriteIndex.load(std::memory_order_acquire);
-  if (bSourceFailed.load(std::memory_order_relaxed)) {
-    RaiseError();
-  }
-  int32 Buffered = Write - Read;
-  if (Buffered < 0) {
-    Buffered += Size;
-  }
+  const int64 Buffered = BufferedBytes();
+  // After the indices: a failure published with these bytes shows now.
+  TakeSourceError();
   if (Length > Buffered) {
     return;
   }
-  const int32 Count = static_cast<int32>(Length);
-  const int32 ToEnd = std::min(Count, Size - Read);
-  std::memcpy(Data, Buffer.GetData() + Read, ToEnd);
-  std::memcpy(static_cast<uint8*>(Data) + ToEnd, Buffer.GetData(), Count - ToEnd);
-  ReadIndex.exchange((Read + Count) % Size);
+  // At most two pieces, when the bytes wrap around the end of the ring.
+  uint8* Destination = static_cast<uint8*>(Data);
+  while (Length > 0) {
+    uint8* Piece = nullptr;
+    const int64 Count = std::min(TakePiece(Piece), Length);
+    std::memcpy(Destination, Piece, static_cast<size_t>(Count));
+    ReleaseBytes(Count);
+    Destination += Count;
+    Length -= Count;
+  }
+}
+
+int64 FAsyncReader::PeekBytes(uint8*& Data) {
+  if (Thread == nullptr) {
+    Fill(Buffer.Num());
+  }
+  const int64 Count = TakePiece(Data);
+  TakeSourceError();
+  return Count;
+}
+
+int64 FAsyncReader::TakePiece(uint8*& Data) {
+  const int32 Read = ReadIndex.load(std::memory_order_relaxed);
+  const int32 Write = WriteIndex.load(std::memory_order_acquire);
+  Data = Buffer.GetData() + Read;
+  return Write >= Read ? Write - Read : Buffer.Num() - Read;
+}
+
+void FAsyncReader::ReleaseBytes(int64 Count) {
+  const int32 Read = ReadIndex.load(std::memory_order_relaxed);
+  ReadIndex.exchange(static_cast<int32>((Read + Count) % Buffer.Num()));
   WakeIfAsleep(*RoomFreed, bProducerAsleep);
+}
+
+void FAsyncReader::TakeSourceError() {
+  if (bSourceFailed.load(std::memory_order_relaxed)) {
+    RaiseError();
+  }
 }

@@ -1,4 +1,34 @@
 // The async writer: queueing with drain-before-copy, the thread's write-out and its flushes.
+//
+// The caller is whoever owns the writer; the thread is the writer's own. What they share, who
+// writes it, and what makes a write visible to the other side:
+//
+//   field             written by                    published by
+//   ring bytes        caller in [Write, Read)       the WriteIndex exchange, then the
+//                     (the thread only reads them)  PendingRequests increment
+//   ring size         caller, only while the thread the PendingRequests increment of the next
+//                     is idle (all requests done)   request, which the thread waits for
+//   WriteIndex        caller                        its own exchange
+//   ReadIndex         thread (caller without one)   its own exchange
+//   PendingRequests   caller adds, thread takes     atomic read-modify-writes
+//   FlushRequests     caller adds, thread takes     atomic read-modify-writes
+//   StopCounter       caller, in RequestStop        its atomic add, and the RequestsAdded signal
+//   bThreadFinished   thread                        its store, and the RequestsHandled signal
+//   bInnerFailed      thread                        its store, before the PendingRequests
+//                                                   decrement the caller waits for
+//   bCallerAsleep     caller                        sequentially consistent stores, read by the
+//   bThreadAsleep     thread                        other side to decide whether to signal
+//   LastFlushTime,    thread (caller without one)   not shared
+//   ThreadSpinSkips
+//   bThreadStalled,   caller                        not shared
+//   CallerSpinSkips
+//
+// PendingRequests counts the caller's requests the thread has not answered yet: each queued
+// write, drain and flush adds one, and each pass of the write-out answers one by handing over
+// every byte queued at its start. StopCounter counts the stop requests; any of them ends the
+// thread's loop. Lock serialises the caller's own calls (SerializeBytes, FlushArchive and the
+// destructor, which also runs RequestStop's flush), so that a write never starts while a drain
+// or flush of another call still waits; the thread never takes it.
 #include "AsyncWriter.h"
 
 #include <algorithm>
@@ -26,6 +56,14 @@ constexpr int32 QuietWaitsBeforeGivingUp = 50;
 
 // Larger writes go through in pieces, so the buffer's size always fits its 32-bit count.
 constexpr int64 LargestChunk = 1 << 30;
+
+// The thread hands the queued bytes over, and frees their room, in this many steps per ring, so
+// that the caller fills the room of one step while the next is written out.
+constexpr int32 StepsPerRing = 8;
+
+int32 StepSize(int32 RingSize) {
+  return std::max(RingSize / StepsPerRing, 1);
+}
 
 std::atomic<double> FlushIntervalSeconds{0.2};
 
@@ -68,9 +106,9 @@ double FAsyncWriter::GetFlushInterval() {
   return FlushIntervalSeconds;
 }
 
-FAsyncWriter::FAsyncWriter(FArchive& InInner) : Inner(InInner) {
+FAsyncWriter::FAsyncWriter(FArchive& InInner, int32 BufferSize) : Inner(InInner) {
   SetIsWriting(true);
-  Buffer.SetNumUninitialized(InitialBufferSize);
+  Buffer.SetNumUninitialized(std::max(BufferSize, 2));
   ReadFlushIntervalFromCommandLine();
   RequestsAdded = FWaitEventPool::Get().GetPooledEvent(false);
   RequestsHandled = FWaitEventPool::Get().GetPooledEvent(false);
@@ -159,16 +197,53 @@ void FAsyncWriter::SerializeChunk(const uint8* Data, int32 Length) {
       Buffer.SetNumUninitialized(Length + 1);
     }
   }
-  const int32 Size = Buffer.Num();
-  const int32 ToEnd = std::min(Length, Size - Write);
+  const int32 ToEnd = std::min(Length, Buffer.Num() - Write);
   std::memcpy(Buffer.GetData() + Write, Data, ToEnd);
   std::memcpy(Buffer.GetData(), Data + ToEnd, Length - ToEnd);
-  WriteIndex.exchange((Write + Length) % Size, std::memory_order_acq_rel);
+  QueueWritten(Write, Length);
+}
+
+void FAsyncWriter::QueueWritten(int32 Write, int32 Count) {
+  WriteIndex.exchange((Write + Count) % Buffer.Num(), std::memory_order_acq_rel);
   PendingRequests.fetch_add(1);
   WakeIfAsleep(*RequestsAdded, bThreadAsleep);
   if (Thread == nullptr) {
     WriteOut(false);
   }
+}
+
+uint8* FAsyncWriter::ReserveBytes(int64& Count) {
+  FScopeLock Guard(Lock);
+  const int32 Size = Buffer.Num();
+  int32 Write = 0;
+  int32 Room = 0;
+  // The free room in one piece at the write index: up to the byte before the read index, which
+  // stays free, or up to the end of the ring (short of it when the read index is at 0). A piece
+  // that runs to the end is taken whatever its size; the next one starts at the beginning.
+  auto bEnoughRoom = [&] {
+    const int32 Read = ReadIndex.load(std::memory_order_acquire);
+    Write = WriteIndex.load(std::memory_order_relaxed);
+    Room = Write < Read ? Read - Write - 1 : Size - Write - (Read == 0 ? 1 : 0);
+    return Room >= StepSize(Size) || (Room > 0 && Room == Size - Write);
+  };
+  if (!bThreadStalled && !bEnoughRoom()) {
+    WaitForThread(bEnoughRoom);
+  }
+  if (bThreadStalled) {
+    TakeInnerError();
+    Count = 0;
+    return nullptr;
+  }
+  Count = Room;
+  return Buffer.GetData() + Write;
+}
+
+void FAsyncWriter::CommitBytes(int64 Count) {
+  FScopeLock Guard(Lock);
+  if (Count > 0 && !bThreadStalled) {
+    QueueWritten(WriteIndex.load(std::memory_order_relaxed), static_cast<int32>(Count));
+  }
+  TakeInnerError();
 }
 
 void FAsyncWriter::WaitForRequests() {
@@ -180,8 +255,13 @@ void FAsyncWriter::WaitForRequests() {
   if (Thread == nullptr) {
     WriteOut(false);
   }
+  WaitForThread([this] { return PendingRequests.load() == 0; });
+}
+
+template <typename DoneFunction>
+void FAsyncWriter::WaitForThread(DoneFunction&& bDone) {
   int32 QuietWaits = 0;
-  auto bHandled = [this] { return PendingRequests.load() == 0 || bThreadFinished.load(); };
+  auto bHandled = [&] { return bDone() || bThreadFinished.load(); };
   while (!bHandled()) {
     if (SpinUntil(CallerSpinSkips, bHandled) ||
         SleepUnlessReady(*RequestsHandled, bCallerAsleep, LongestWaitMilliseconds, bHandled)) {
@@ -200,16 +280,17 @@ void FAsyncWriter::WriteOut(bool bOnThread) {
     // Taken before the indices: a flush asked for after the caller's last write then finds that
     // write among the bytes handed over below.
     const int32 Flushes = FlushRequests.load();
-    const int32 Read = ReadIndex.load(std::memory_order_relaxed);
+    int32 Read = ReadIndex.load(std::memory_order_relaxed);
     const int32 Write = WriteIndex.load(std::memory_order_acquire);
-    uint8* const Data = Buffer.GetData();
-    if (Write > Read) {
-      Inner.SerializeBytes(Data + Read, Write - Read);
-    } else if (Write < Read) {
-      Inner.SerializeBytes(Data + Read, Buffer.Num() - Read);
-      Inner.SerializeBytes(Data, Write);
+    const int32 Size = Buffer.Num();
+    // A step at a time, each step's room handed back at once.
+    while (Read != Write) {
+      const int32 Count = std::min(StepSize(Size), (Write > Read ? Write : Size) - Read);
+      Inner.SerializeBytes(Buffer.GetData() + Read, Count);
+      Read = Read + Count == Size ? 0 : Read + Count;
+      ReadIndex.exchange(Read, std::memory_order_acq_rel);
+      WakeIfAsleep(*RequestsHandled, bCallerAsleep);
     }
-    ReadIndex.exchange(Write, std::memory_order_acq_rel);
     if (Inner.HasError()) {
       bInnerFailed = true;
     }

@@ -3,6 +3,7 @@
 #include "EncryptedFileArchiveReader.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -66,8 +67,9 @@ void FEncryptedFileArchiveReader::SerializeBytes(void* Data, int64 Length) {
   // Pending is empty from here on: it is refilled only once the caller has taken all of it.
   int64 CiphertextLeft = GetCiphertextLeft();
   while (CiphertextLeft > 0) {
+    // No more ciphertext than the caller asked for, so no plaintext is left over for a copy.
     const int32 ChunkCount =
-        static_cast<int32>(std::min<int64>(PayloadChunkSize, CiphertextLeft));
+        static_cast<int32>(std::min<int64>({PayloadChunkSize, CiphertextLeft, Length}));
     Chunk.SetNumUninitialized(ChunkCount, false);
     InnerArchive.SerializeBytes(Chunk.GetData(), ChunkCount);
     if (InnerArchive.HasError()) {
@@ -77,17 +79,41 @@ void FEncryptedFileArchiveReader::SerializeBytes(void* Data, int64 Length) {
     }
     CiphertextRead += ChunkCount;
 
-    const FByteView Input(Chunk.GetData(), ChunkCount);
-    Pending.SetNumUninitialized(Decryptor->GetUpdateOutputSize(Input), false);
-    int32 Written = 0;
-    if (Decryptor->Update(Input, FByteView(Pending.GetData(), Pending.Num()), Written) !=
-        ECryptoResult::Success) {
-      Pending.Reset();
-      RaiseError();
-      return;
+    // The decryptor writes straight into the caller's memory. It may ask for room beyond what it
+    // writes (GCM one byte more), so the last bytes of a request that fills the caller's memory
+    // exactly go through Pending.
+    const int32 Room = static_cast<int32>(std::min<int64>(Length, INT32_MAX));
+    int32 Direct = ChunkCount;
+    while (Direct > 0) {
+      const int32 Asked = Decryptor->GetUpdateOutputSize(FByteView(Chunk.GetData(), Direct));
+      if (Asked <= Room) {
+        break;
+      }
+      Direct -= std::min(Direct, Asked - Room);
     }
-    Pending.SetNumUninitialized(Written, false);
-    TakePending(Destination, Length);
+    if (Direct > 0) {
+      int32 Written = 0;
+      if (Decryptor->Update(FByteView(Chunk.GetData(), Direct), FByteView(Destination, Room),
+                            Written) != ECryptoResult::Success) {
+        RaiseError();
+        return;
+      }
+      Destination += Written;
+      Length -= Written;
+    }
+    if (Direct < ChunkCount) {
+      const FByteView Input(Chunk.GetData() + Direct, ChunkCount - Direct);
+      Pending.SetNumUninitialized(Decryptor->GetUpdateOutputSize(Input), false);
+      int32 Written = 0;
+      if (Decryptor->Update(Input, FByteView(Pending.GetData(), Pending.Num()), Written) !=
+          ECryptoResult::Success) {
+        Pending.Reset();
+        RaiseError();
+        return;
+      }
+      Pending.SetNumUninitialized(Written, false);
+      TakePending(Destination, Length);
+    }
     if (Length == 0) {
       return;
     }

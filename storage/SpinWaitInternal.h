@@ -2,21 +2,22 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 
 #include "CoreTypes.h"
+#include "threads/Sleep.h"
 #include "threads/WaitEvent.h"
 
-// The other side of a ring usually moves within one chunk's work, a few tens of microseconds,
-// but a write into the page cache now and then takes several times that, and a sleep and its
-// wake-up cost a system call on each side and tens of microseconds on a virtual machine, once per
-// chunk. So a side that finds nothing to do first keeps looking for up to SpinTime, which covers
-// the slow writes too (measured on 1 GiB: half the time of a 50 microsecond spin). When even that
-// fails the other side is most likely not running at all (the machine is busy), and spinning
-// would only take processor time from it: the next SkippedAfterFailure waits of that side go
-// straight to sleep. The spin never yields, since a yield on a busy machine hands the processor
-// to another program for a whole time slice.
-inline constexpr std::chrono::microseconds SpinTime{1000};
+// The other side of a ring usually moves within one chunk's work, and a sleep with its wake-up
+// costs a system call on each side and tens of microseconds on a virtual machine. So a side that
+// finds nothing to do first polls for SpinTurns turns of the processor's pause hint, a few tens
+// of microseconds, without reading the clock: a clock read per turn is itself the cost, and it
+// takes the processor from the other side and the kernel's page copies on a small machine. When
+// the spin fails the other side is most likely not running at all (the machine is busy), and
+// spinning would only take processor time from it: the next SkippedAfterFailure waits of that
+// side go straight to sleep. The spin never yields, since a yield on a busy machine hands the
+// processor to another program for a whole time slice. SpinTurns is measured: on 1 GiB it keeps
+// the futex calls to a few per thousand chunks, where a longer spin only burns user time.
+inline constexpr int32 SpinTurns = 2000;
 inline constexpr int32 SkippedAfterFailure = 4;
 
 // True as soon as bReady holds; false when it still does not after the spin, or at once when this
@@ -27,13 +28,12 @@ bool SpinUntil(int32& SkippedWaits, ReadyFunction&& bReady) {
     --SkippedWaits;
     return bReady();
   }
-  const std::chrono::steady_clock::time_point Deadline =
-      std::chrono::steady_clock::now() + SpinTime;
-  do {
+  for (int32 Turn = 0; Turn < SpinTurns; ++Turn) {
     if (bReady()) {
       return true;
     }
-  } while (std::chrono::steady_clock::now() < Deadline);
+    PauseProcessor();
+  }
   if (bReady()) {
     return true;
   }

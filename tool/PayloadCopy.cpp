@@ -1,12 +1,11 @@
-// The procedures' copy loops, over the async reader's ring buffer and over a plain reader.
+// The procedures' copy loops, over the async reader's ring buffer and into the async writer's.
 #include "PayloadCopyInternal.h"
 
 #include <algorithm>
 
 #include "AsyncReader.h"
-#include "PayloadChunk.h"
+#include "AsyncWriter.h"
 #include "ProgressLineInternal.h"
-#include "containers/Array.h"
 #include "threads/ExitRequest.h"
 
 namespace {
@@ -15,8 +14,6 @@ constexpr float WaitSeconds = 0.1f;
 }  // namespace
 
 EPayloadCopyResult CopyPayload(FAsyncReader& Reader, FArchive& Writer, int64 PayloadSize) {
-  TArray<uint8> Buffer;
-  Buffer.SetNumUninitialized(PayloadChunkSize);
   int64 Copied = 0;
   while (Copied < PayloadSize) {
     if (Reader.GetAvailableBytes() <= 0 && !Reader.WaitForAvailableBytes(1, WaitSeconds)) {
@@ -26,33 +23,36 @@ EPayloadCopyResult CopyPayload(FAsyncReader& Reader, FArchive& Writer, int64 Pay
       }
       continue;
     }
-    const int64 Take = std::min(
-        {PayloadSize - Copied, static_cast<int64>(PayloadChunkSize), Reader.GetAvailableBytes()});
-    Reader.SerializeBytes(Buffer.GetData(), Take);
+    // Written from the ring where the decryptor put them: no copy on the way.
+    uint8* Bytes = nullptr;
+    const int64 Take = std::min(PayloadSize - Copied, Reader.PeekBytes(Bytes));
     if (Reader.HasError()) {
       return EPayloadCopyResult::ReadFailed;
     }
-    Writer.SerializeBytes(Buffer.GetData(), Take);
+    Writer.SerializeBytes(Bytes, Take);
     if (Writer.HasError()) {
       return EPayloadCopyResult::WriteFailed;
     }
+    Reader.ReleaseBytes(Take);
     Copied += Take;
     CountProgressBytes(Take);
   }
   return EPayloadCopyResult::Copied;
 }
 
-EPayloadCopyResult CopyInput(FArchive& Reader, FArchive& Writer, int64 Size) {
-  TArray<uint8> Buffer;
-  Buffer.SetNumUninitialized(PayloadChunkSize);
-  int64 Left = Size;
-  while (Left > 0) {
-    const int64 Count = std::min(static_cast<int64>(PayloadChunkSize), Left);
-    Reader.SerializeBytes(Buffer.GetData(), Count);
+EPayloadCopyResult CopyInput(FArchive& Reader, FAsyncWriter& Writer, int64 Size) {
+  for (int64 Left = Size; Left > 0;) {
+    int64 Room = 0;
+    uint8* Place = Writer.ReserveBytes(Room);
+    if (Place == nullptr) {
+      return EPayloadCopyResult::WriteFailed;
+    }
+    const int64 Count = std::min(Room, Left);
+    Reader.SerializeBytes(Place, Count);
     if (Reader.HasError()) {
       return EPayloadCopyResult::ReadFailed;
     }
-    Writer.SerializeBytes(Buffer.GetData(), Count);
+    Writer.CommitBytes(Count);
     if (Writer.HasError()) {
       return EPayloadCopyResult::WriteFailed;
     }

@@ -6,6 +6,7 @@
 
 class FArchive;
 class FAsyncReader;
+class FAsyncWriter;
 
 enum class EPayloadCopyResult {
   Copied,
@@ -15,12 +16,12 @@ enum class EPayloadCopyResult {
   WriteFailed,
 };
 
-// Copies exactly PayloadSize bytes, one chunk at most at a time, waiting for the reader's thread
-// instead of sleeping. Counts in 64 bits, so any payload a file can hold is copied whole. The
-// reader must have been made over a source of exactly PayloadSize bytes.
+// Copies exactly PayloadSize bytes, writing each piece straight from the reader's ring, waiting
+// for the reader's thread instead of sleeping. Counts in 64 bits, so any payload a file can hold
+// is copied whole. The reader must have been made over a source of exactly PayloadSize bytes.
 EPayloadCopyResult CopyPayload(FAsyncReader& Reader, FArchive& Writer, int64 PayloadSize);
 
-// Copies Size bytes from Reader to Writer, one chunk at most at a time, and stops at the first
-// read or write that raises its archive's error flag. No pause between chunks: a writer that
-// cannot take more makes its SerializeBytes wait.
-EPayloadCopyResult CopyInput(FArchive& Reader, FArchive& Writer, int64 Size);
+// Reads Size bytes from Reader straight into the room Writer reserves in its ring, and stops at
+// the first read or write that raises its archive's error flag. No pause between pieces: a writer
+// with no room left makes ReserveBytes wait.
+EPayloadCopyResult CopyInput(FArchive& Reader, FAsyncWriter& Writer, int64 Size);

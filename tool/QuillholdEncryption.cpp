@@ -43,6 +43,9 @@ const char* SealQuillholdFile(FEncryptedFileArchiveWriter& Archive, FQuillholdFi
 
 namespace {
 
+// The plain bytes in flight between the input and the writer's thread. Measured on 1 GiB:
+// MEASURE-ME
+constexpr int32 AsyncWriterBufferSize = 4 << 20;
 constexpr int32 IvSize = 12;
 
 // The payload after the placeholder header: the whole input through the async writer, then the
@@ -56,7 +59,7 @@ const char* EncryptPayload(FArchive& Reader, FEncryptedFileArchiveWriter& Encryp
   const int64 InputSize = Reader.GetTotalSize();
   {
     // Going out of scope, the async writer first drains its buffer into the encrypted archive.
-    FAsyncWriter AsyncWriter(EncryptedArchive);
+    FAsyncWriter AsyncWriter(EncryptedArchive, AsyncWriterBufferSize);
     switch (CopyInput(Reader, AsyncWriter, InputSize)) {
       case EPayloadCopyResult::ReadFailed:
         return "Error: error while reading file.\n";

@@ -5,7 +5,6 @@
 #include "EncryptedFileArchiveReader.h"
 #include "FileProcedureInternal.h"
 #include "HeaderFaultMessageInternal.h"
-#include "PayloadChunk.h"
 #include "PayloadCopyInternal.h"
 #include "PrintMessage.h"
 #include "QuillholdFileHeader.h"
@@ -14,6 +13,9 @@
 
 namespace {
 
+// The decrypted bytes in flight between the reader's thread and the output file. Measured on
+// 1 GiB: MEASURE-ME
+constexpr int32 AsyncReaderBufferSize = 4 << 20;
 constexpr int32 NonceSize = 12;
 constexpr const char* WritingFailure = "Error: error while writing file.\n";
 
@@ -86,8 +88,8 @@ bool DecryptPayload(FFileProcedure& Procedure, bool bWriteOutput, const FSecretB
     PrintMessage("Error: could not create encrypted file archive reader.\n");
     return false;
   }
-  auto AsyncReader =
-      std::make_unique<FAsyncReader>(*EncryptedArchive, PayloadChunkSize, ~static_cast<uint64>(0));
+  auto AsyncReader = std::make_unique<FAsyncReader>(*EncryptedArchive, AsyncReaderBufferSize,
+                                                    ~static_cast<uint64>(0));
   if (!bWriteOutput) {
     FDiscardingArchive Sink;
     const char* Failure = ReadPayload(AsyncReader, *EncryptedArchive, Sink, PayloadSize);

@@ -8,7 +8,6 @@
 #include "CoreTypes.h"
 #include "archives/Archive.h"
 #include "containers/Array.h"
-#include "memory/CriticalSection.h"
 #include "threads/Runnable.h"
 
 class FWorkerThread;
@@ -21,7 +20,8 @@ class IWaitEvent;
 // whole source fits in the ring, the consumer's calls read the source themselves.
 class FAsyncReader final : public IRunnable, public FArchive {
  public:
-  // BufferSize bytes of ring buffer (at least 2), of which one always stays free.
+  // BufferSize bytes of ring buffer (at least 2), of which one always stays free; a source
+  // smaller than that gets a ring of its own size plus that byte.
   FAsyncReader(FArchive& InSource, int32 BufferSize, uint64 AffinityMask);
   ~FAsyncReader() override;
 
@@ -35,12 +35,25 @@ class FAsyncReader final : public IRunnable, public FArchive {
   // GetAvailableBytes first).
   void SerializeBytes(void* Data, int64 Length) override;
 
+  // The available bytes that lie in one piece at the read position, for the consumer to use
+  // where they are instead of copying them out: Data points at them and their count is
+  // returned, 0 when there are none. The producer keeps off them until ReleaseBytes. A source
+  // error shows on the flag as with SerializeBytes.
+  int64 PeekBytes(uint8*& Data);
+  // Hands the first Count peeked bytes back to the producer.
+  void ReleaseBytes(int64 Count);
+
   uint32 Work() override;
   void RequestStop() override;
 
  private:
-  // Reads from the source until the buffer is full, the source is exhausted or a stop is asked.
-  void Fill();
+  // Reads from the source until the buffer is full, the source is exhausted or a stop is asked,
+  // at most LargestStep bytes per read and publication.
+  void Fill(int32 LargestStep);
+  // The published bytes in one piece at the read index.
+  int64 TakePiece(uint8*& Data);
+  // The consumer's side of the source's error, taken once the bytes read with it are published.
+  void TakeSourceError();
   int64 BufferedBytes() const;
 
   FArchive& Source;
@@ -49,7 +62,6 @@ class FAsyncReader final : public IRunnable, public FArchive {
   TArray<uint8> Buffer;
   std::atomic<int32> ReadIndex{0};
   std::atomic<int32> WriteIndex{0};
-  FCriticalSection Lock;
   std::atomic<int64> RemainingBytes{0};
   // Set by the producer before it publishes the bytes read with the failure; the consumer
   // raises the flag on its own side, as the archive's flags belong to one thread.

@@ -24,7 +24,8 @@ class FAsyncWriter final : public IRunnable, public FArchive {
  public:
   static constexpr int32 InitialBufferSize = 0x20000;
 
-  explicit FAsyncWriter(FArchive& InInner);
+  // BufferSize bytes of ring buffer to begin with (at least 2).
+  explicit FAsyncWriter(FArchive& InInner, int32 BufferSize = InitialBufferSize);
   ~FAsyncWriter() override;
 
   // Queues Length bytes. Waits for the thread first when they do not fit beside the bytes
@@ -33,6 +34,14 @@ class FAsyncWriter final : public IRunnable, public FArchive {
   // Returns once every queued byte has reached the inner archive and the inner archive has been
   // flushed after them, with a failure of either on this writer's flag.
   void FlushArchive() override;
+
+  // Room in the ring for the caller to fill in place, instead of handing the bytes to
+  // SerializeBytes to copy: waits until a step of the ring, or the rest of it up to its end, lies
+  // free in one piece at the write position, and returns it with its size in Count. Null, with
+  // Count 0, once the thread has stalled (the flag is then raised).
+  uint8* ReserveBytes(int64& Count);
+  // Queues the first Count reserved bytes, as SerializeBytes queues its copy.
+  void CommitBytes(int64 Count);
 
   int32 GetBufferSize() const { return Buffer.Num(); }
   // The process-wide flush interval in seconds: 0.2 unless the runtime's command line sets
@@ -45,11 +54,16 @@ class FAsyncWriter final : public IRunnable, public FArchive {
 
  private:
   void SerializeChunk(const uint8* Data, int32 Length);
+  // Publishes Count bytes written at Write and asks the thread to hand them over.
+  void QueueWritten(int32 Write, int32 Count);
   // Hands the queued bytes to the inner archive while requests are pending; on the writer's
   // thread, or on the caller's when there is none.
   void WriteOut(bool bOnThread);
   // Adds a request and waits until the thread has handled every request.
   void WaitForRequests();
+  // Waits until bDone holds or the thread has ended; gives a dead thread up (see the class).
+  template <typename DoneFunction>
+  void WaitForThread(DoneFunction&& bDone);
   void FlushInner();
   void TakeInnerError();
 

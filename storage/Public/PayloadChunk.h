@@ -4,6 +4,5 @@
 #include "CoreTypes.h"
 
 // 64 KiB: each chunk is one cipher call and one transfer on the file archive below, and much
-// smaller chunks make those calls, not AES, the limit. The tool's copy buffers and the async
-// reader's ring hold one chunk each.
+// smaller chunks make those calls, not AES, the limit.
 inline constexpr int32 PayloadChunkSize = 64 * 1024;

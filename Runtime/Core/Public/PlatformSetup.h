@@ -16,3 +16,15 @@
 #else
 #define QUARNEL_PLATFORM_LINUX 0
 #endif
+
+// The processor family, for the few instructions that differ (the spin-wait hint).
+#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
+#define QUARNEL_CPU_X86 1
+#define QUARNEL_CPU_ARM 0
+#elif defined(__aarch64__) || defined(__arm__)
+#define QUARNEL_CPU_X86 0
+#define QUARNEL_CPU_ARM 1
+#else
+#define QUARNEL_CPU_X86 0
+#define QUARNEL_CPU_ARM 0
+#endif
