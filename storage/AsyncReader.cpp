@@ -66,15 +66,17 @@ FAsyncReader::~FAsyncReader() {
 }
 
 uint32 FAsyncReader::Work() {
-  auto bCanFill = [this] {
-    return BufferedBytes() < Buffer.Num() - 1 && RemainingBytes.load(std::memory_order_relaxed) > 0;
+  const int32 Step = std::max(Buffer.Num() / StepsPerRing, 1);
+  auto bCanFill = [&] {
+    int32 Write = 0;
+    return NextFillCount(Step, Step, Write) > 0;
   };
   auto bCanFillOrStop = [&] {
     return bCanFill() || bStopRequested.load(std::memory_order_acquire);
   };
   while (!bStopRequested.load(std::memory_order_acquire)) {
     if (bCanFill()) {
-      Fill(std::max(Buffer.Num() / StepsPerRing, 1));
+      Fill(Step, Step);
     } else if (RemainingBytes.load(std::memory_order_relaxed) <= 0 ||
                !SpinUntil(ProducerSpinSkips, bCanFillOrStop)) {
       SleepUnlessReady(*RoomFreed, bProducerAsleep, LongestWaitMilliseconds, bCanFillOrStop);
@@ -95,19 +97,31 @@ int64 FAsyncReader::BufferedBytes() const {
   return Buffered < 0 ? Buffered + Size : Buffered;
 }
 
-void FAsyncReader::Fill(int32 LargestStep) {
+int32 FAsyncReader::NextFillCount(int32 LargestStep, int32 SmallestStep, int32& Write) const {
+  const int32 Size = Buffer.Num();
+  const int64 Remaining = RemainingBytes.load(std::memory_order_relaxed);
+  // Sequentially consistent, as a side deciding to sleep reads it (see SleepUnlessReady).
+  const int32 Read = ReadIndex.load();
+  Write = WriteIndex.load(std::memory_order_relaxed);
+  // The free room in one piece at the write index: up to the byte before the read index, which
+  // stays free, or up to the end of the ring (short of it when the read index is at 0).
+  const int32 Room = Write < Read ? Read - Write - 1 : Size - Write - (Read == 0 ? 1 : 0);
+  const int32 Count = static_cast<int32>(std::min<int64>({Remaining, Room, LargestStep}));
+  // A step that ends at the end of the ring continues at its start with the next one; one that
+  // ends a byte short of it (the byte that stays free while the consumer is at the start) fills
+  // the ring, and the one byte after it brings the steps back in line.
+  const bool bWholeStep =
+      Count >= std::min<int64>(SmallestStep, Remaining) || Write + Count >= Size - 1;
+  return Count > 0 && bWholeStep ? Count : 0;
+}
+
+void FAsyncReader::Fill(int32 LargestStep, int32 SmallestStep) {
   const int32 Size = Buffer.Num();
   uint8* const Data = Buffer.GetData();
   while (!bStopRequested.load(std::memory_order_acquire)) {
-    const int64 Remaining = RemainingBytes.load(std::memory_order_relaxed);
-    const int32 Read = ReadIndex.load(std::memory_order_acquire);
-    const int32 Write = WriteIndex.load(std::memory_order_relaxed);
-    // The free room in one piece at the write index: up to the byte before the read index, which
-    // stays free, or up to the end of the ring (short of it when the read index is at 0). A step
-    // that ends at the end of the ring continues at its start with the next one.
-    const int32 Room = Write < Read ? Read - Write - 1 : Size - Write - (Read == 0 ? 1 : 0);
-    const int32 Count = static_cast<int32>(std::min<int64>({Remaining, Room, LargestStep}));
-    if (Count <= 0) {
+    int32 Write = 0;
+    const int32 Count = NextFillCount(LargestStep, SmallestStep, Write);
+    if (Count == 0) {
       return;
     }
     Source.SerializeBytes(Data + Write, Count);
@@ -117,7 +131,7 @@ void FAsyncReader::Fill(int32 LargestStep) {
     // The index goes out first: a consumer that finds nothing remaining then also finds the
     // last bytes published.
     WriteIndex.exchange(Write + Count == Size ? 0 : Write + Count);
-    RemainingBytes.store(Remaining - Count);
+    RemainingBytes.store(RemainingBytes.load(std::memory_order_relaxed) - Count);
     WakeIfAsleep(*BytesPublished, bConsumerAsleep);
   }
 }
@@ -171,7 +185,7 @@ void FAsyncReader::SerializeBytes(void* Data, int64 Length) {
     return;
   }
   if (Thread == nullptr) {
-    Fill(Buffer.Num());
+    Fill(Buffer.Num(), 1);
   }
   const int64 Buffered = BufferedBytes();
   // After the indices: a failure published with these bytes shows now.
@@ -193,7 +207,7 @@ void FAsyncReader::SerializeBytes(void* Data, int64 Length) {
 
 int64 FAsyncReader::PeekBytes(uint8*& Data) {
   if (Thread == nullptr) {
-    Fill(Buffer.Num());
+    Fill(Buffer.Num(), 1);
   }
   const int64 Count = TakePiece(Data);
   TakeSourceError();

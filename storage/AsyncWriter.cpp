@@ -234,7 +234,9 @@ uint8* FAsyncWriter::ReserveBytes(int64& Count) {
     Count = 0;
     return nullptr;
   }
-  Count = Room;
+  // Whole steps, unless the piece runs to the end of the ring: the thread hands them over whole,
+  // and the inner archive gets no piece cut short in between.
+  Count = Room == Size - Write ? Room : Room - Room % StepSize(Size);
   return Buffer.GetData() + Write;
 }
 

@@ -49,7 +49,12 @@ class FAsyncReader final : public IRunnable, public FArchive {
  private:
   // Reads from the source until the buffer is full, the source is exhausted or a stop is asked,
   // at most LargestStep bytes per read and publication.
-  void Fill(int32 LargestStep);
+  void Fill(int32 LargestStep, int32 SmallestStep);
+  // What the next step of Fill reads at Write: the free room in one piece there, at most
+  // LargestStep. 0 when that is less than SmallestStep, unless it reaches the end of the source
+  // or (but for the free byte) of the ring: the thread's steps then stay whole, and so do the
+  // consumer's writes.
+  int32 NextFillCount(int32 LargestStep, int32 SmallestStep, int32& Write) const;
   // The published bytes in one piece at the read index.
   int64 TakePiece(uint8*& Data);
   // The consumer's side of the source's error, taken once the bytes read with it are published.

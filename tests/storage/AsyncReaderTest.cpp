@@ -56,6 +56,38 @@ TEST(AsyncReaderTest, DeliversTheWholeSourceInOrder) {
   }
 }
 
+// The tool's way: write each piece from where it lies in the ring, then hand it back.
+TEST(AsyncReaderTest, HandsOutPiecesInPlaceInOrder) {
+  struct FCase {
+    int64 SourceSize;
+    int32 BufferSize;
+    int64 Chunk;
+  };
+  const FCase Cases[] = {
+      {1000, 65536, 1000},     // fits the ring: read by the consumer's own call
+      {300000, 65536, 65536},  // whole steps, wrapping around the end
+      {300000, 65536, 777},    // pieces cut short of a step, so the steps drift off the end
+      {100, 16, 3},
+  };
+  for (const FCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "row " << (&C - Cases));
+    FPatternSource Source(C.SourceSize);
+    FAsyncReader Reader(Source, C.BufferSize, ~0ull);
+    std::vector<uint8> Bytes;
+    while (static_cast<int64>(Bytes.size()) < C.SourceSize) {
+      ASSERT_TRUE(Reader.WaitForAvailableBytes(1, PatientSeconds)) << "after " << Bytes.size();
+      uint8* Piece = nullptr;
+      const int64 Count = std::min(Reader.PeekBytes(Piece), C.Chunk);
+      ASSERT_GT(Count, 0);
+      Bytes.insert(Bytes.end(), Piece, Piece + Count);
+      Reader.ReleaseBytes(Count);
+    }
+    EXPECT_EQ(static_cast<int64>(Bytes.size()), C.SourceSize);
+    EXPECT_TRUE(IsPattern(Bytes));
+    EXPECT_FALSE(Reader.HasError());
+  }
+}
+
 TEST(AsyncReaderTest, ReadsFromAMemoryReaderAtItsPosition) {
   TArray<uint8> Bytes;
   for (int32 Index = 0; Index < 1000; ++Index) {
@@ -107,6 +139,24 @@ TEST(AsyncReaderTest, SourceErrorShowsAfterTheReadThatTakesItsBytes) {
   }
   EXPECT_TRUE(Reader.HasError());
   EXPECT_GT(Taken, 1000) << "bytes read before the failure came through clean";
+}
+
+TEST(AsyncReaderTest, SourceErrorShowsOnThePeekThatFindsItsBytes) {
+  FPatternSource Source(5000, 2500);
+  FAsyncReader Reader(Source, 1000, ~0ull);
+  int64 Taken = 0;
+  while (Taken < 5000 && !Reader.HasError()) {
+    ASSERT_TRUE(Reader.WaitForAvailableBytes(1, PatientSeconds));
+    uint8* Piece = nullptr;
+    const int64 Count = Reader.PeekBytes(Piece);
+    if (!Reader.HasError()) {
+      EXPECT_EQ(std::vector<uint8>(Piece, Piece + Count), MakePattern(Taken, Count));
+      Reader.ReleaseBytes(Count);
+      Taken += Count;
+    }
+  }
+  EXPECT_TRUE(Reader.HasError());
+  EXPECT_LE(Taken, 2500) << "no piece read with the failure was handed out clean";
 }
 
 TEST(AsyncReaderTest, DestructionWaitsForTheReadUnderWay) {

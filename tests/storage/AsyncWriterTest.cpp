@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -59,6 +60,46 @@ TEST(AsyncWriterTest, WriteAsLargeAsTheBufferGrowsIt) {
   const std::vector<uint8> Bytes = Inner.TakeBytes();
   EXPECT_EQ(Bytes.size(), 331082u);
   EXPECT_TRUE(IsPattern(Bytes));
+}
+
+// The tool's way: fill the room the writer reserves, in place, then commit what was filled.
+TEST(AsyncWriterTest, ReservedRoomFilledInPlaceArrivesInOrder) {
+  struct FCase {
+    int32 BufferSize;
+    int64 Total;
+    int64 Chunk;
+    int32 WriteDelayMilliseconds;
+  };
+  const FCase Cases[] = {
+      {65536, 1 << 20, 1 << 20, 1},  // a slow inner archive: the caller waits for room
+      {65536, 300000, 1000, 0},      // commits cut short of a step
+      {16, 1000, 7, 0},
+  };
+  for (const FCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "row " << (&C - Cases));
+    FRecordingArchive Inner(0, std::chrono::milliseconds(C.WriteDelayMilliseconds));
+    {
+      FAsyncWriter Writer(Inner, C.BufferSize);
+      for (int64 Written = 0; Written < C.Total;) {
+        int64 Room = 0;
+        uint8* Place = Writer.ReserveBytes(Room);
+        ASSERT_NE(Place, nullptr);
+        ASSERT_GT(Room, 0);
+        ASSERT_LT(Room, C.BufferSize) << "one byte of the ring stays free";
+        const int64 Count = std::min({Room, C.Chunk, C.Total - Written});
+        const std::vector<uint8> Bytes = MakePattern(Written, Count);
+        std::copy(Bytes.begin(), Bytes.end(), Place);
+        Writer.CommitBytes(Count);
+        Written += Count;
+      }
+      Writer.FlushArchive();
+      EXPECT_EQ(Writer.GetBufferSize(), C.BufferSize) << "never grown";
+      EXPECT_FALSE(Writer.HasError());
+    }
+    const std::vector<uint8> Bytes = Inner.TakeBytes();
+    EXPECT_EQ(static_cast<int64>(Bytes.size()), C.Total);
+    EXPECT_TRUE(IsPattern(Bytes));
+  }
 }
 
 TEST(AsyncWriterTest, FlushOnAnIdleWriterFlushesTheInnerArchiveOnce) {
@@ -160,6 +201,9 @@ TEST(AsyncWriterTest, CrashedThreadFailsWritesInsteadOfHanging) {
     EXPECT_TRUE(Writer.HasError());
     Writer.FlushArchive();
     EXPECT_TRUE(Writer.HasError());
+    int64 Room = 1;
+    EXPECT_EQ(Writer.ReserveBytes(Room), nullptr);
+    EXPECT_EQ(Room, 0);
   }
   ExitRequested = false;
 }
