@@ -234,9 +234,10 @@ uint8* FAsyncWriter::ReserveBytes(int64& Count) {
     Count = 0;
     return nullptr;
   }
-  // Whole steps, unless the piece runs to the end of the ring: the thread hands them over whole,
-  // and the inner archive gets no piece cut short in between.
-  Count = Room == Size - Write ? Room : Room - Room % StepSize(Size);
+  // One step, so the thread starts on it while the caller fills the next; whole, unless the
+  // piece runs to the end of the ring: the thread hands steps over whole, and the inner archive
+  // gets no piece cut short in between.
+  Count = std::min(Room == Size - Write ? Room : Room - Room % StepSize(Size), StepSize(Size));
   return Buffer.GetData() + Write;
 }
 

@@ -47,6 +47,7 @@ namespace {
 // MEASURE-ME
 constexpr int32 AsyncWriterBufferSize = 4 << 20;
 constexpr int32 IvSize = 12;
+constexpr const char* PayloadWriteFailure = "Error: error while writing and encrypting file.\n";
 
 // The payload after the placeholder header: the whole input through the async writer, then the
 // real header. Returns null, or the message of the step that failed.
@@ -64,11 +65,16 @@ const char* EncryptPayload(FArchive& Reader, FEncryptedFileArchiveWriter& Encryp
       case EPayloadCopyResult::ReadFailed:
         return "Error: error while reading file.\n";
       case EPayloadCopyResult::WriteFailed:
-        return "Error: error while writing and encrypting file.\n";
+        return PayloadWriteFailure;
       case EPayloadCopyResult::Copied:
         break;
     }
     AsyncWriter.FlushArchive();
+    // A failed write of the payload shows by now at the latest, however the reads fell; with no
+    // payload, only the header was written, whose failure shows at finalising.
+    if (InputSize > 0 && AsyncWriter.HasError()) {
+      return PayloadWriteFailure;
+    }
   }
   // Every byte is encrypted and in the output writer's hands now.
   return SealQuillholdFile(EncryptedArchive, Header, InputSize);

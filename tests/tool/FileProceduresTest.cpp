@@ -48,7 +48,8 @@ TEST(StorageFileToolTest, FailureAfterTheOutputWasStartedKeepsTheOldOutput) {
       {"encrypt, write", true, 0, 2, false, "Error: error while writing and encrypting file.\n"},
       {"encrypt, rename", true, 0, 0, true, FileWriter},
   };
-  const std::string Plain = PatternText(1 << 20);
+  // More than the async stages' rings hold, so the payload moves in several reads and writes.
+  const std::string Plain = PatternText(5 << 20);
   FQuillholdFixture Fixture;
   Fixture.Key = BytesFromHex(KeyText);
   Fixture.Plain = Plain;
