@@ -15,8 +15,8 @@
 // the spin fails the other side is most likely not running at all (the machine is busy), and
 // spinning would only take processor time from it: the next SkippedAfterFailure waits of that
 // side go straight to sleep. The spin never yields, since a yield on a busy machine hands the
-// processor to another program for a whole time slice. SpinTurns is measured: on 1 GiB it keeps
-// the futex calls to a few per thousand chunks, where a longer spin only burns user time.
+// processor to another program for a whole time slice. SpinTurns of a pause that takes 10 to
+// 40 ns on current processors last about what a sleep and its wake-up cost.
 inline constexpr int32 SpinTurns = 2000;
 inline constexpr int32 SkippedAfterFailure = 4;
 
