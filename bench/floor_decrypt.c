@@ -16,14 +16,17 @@ static pthread_mutex_t Mutex = PTHREAD_MUTEX_INITIALIZER;
 static pthread_cond_t Changed = PTHREAD_COND_INITIALIZER;
 static int Output;
 
-static void *WriteSlots(void *Unused) {
+static void* WriteSlots(void* Unused) {
   for (;;) {
     pthread_mutex_lock(&Mutex);
-    while (Consumed == Produced) pthread_cond_wait(&Changed, &Mutex);
+    while (Consumed == Produced)
+      pthread_cond_wait(&Changed, &Mutex);
     pthread_mutex_unlock(&Mutex);
     const ssize_t Count = Filled[Consumed % Slots];
-    if (Count < 0) return Unused;
-    if (write(Output, Ring[Consumed % Slots], (size_t)Count) != Count) exit(1);
+    if (Count < 0)
+      return Unused;
+    if (write(Output, Ring[Consumed % Slots], (size_t)Count) != Count)
+      exit(1);
     pthread_mutex_lock(&Mutex);
     ++Consumed;
     pthread_cond_signal(&Changed);
@@ -31,32 +34,38 @@ static void *WriteSlots(void *Unused) {
   }
 }
 
-int main(int Argc, char **Argv) {
+int main(int Argc, char** Argv) {
   unsigned char Key[32], Header[42];
-  if (Argc != 4) return 2;
-  for (int Index = 0; Index < 32; ++Index) sscanf(Argv[1] + 2 * Index, "%2hhx", &Key[Index]);
+  if (Argc != 4)
+    return 2;
+  for (int Index = 0; Index < 32; ++Index)
+    sscanf(Argv[1] + 2 * Index, "%2hhx", &Key[Index]);
   const int Input = open(Argv[2], O_RDONLY);
   Output = open(Argv[3], O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (Input < 0 || Output < 0 || read(Input, Header, 42) != 42) return 1;
+  if (Input < 0 || Output < 0 || read(Input, Header, 42) != 42)
+    return 1;
   long long Left = 0;
-  for (int Index = 7; Index >= 0; --Index) Left = Left << 8 | Header[34 + Index];
-  EVP_CIPHER_CTX *Cipher = EVP_CIPHER_CTX_new();
+  for (int Index = 7; Index >= 0; --Index)
+    Left = Left << 8 | Header[34 + Index];
+  EVP_CIPHER_CTX* Cipher = EVP_CIPHER_CTX_new();
   EVP_DecryptInit_ex(Cipher, EVP_aes_256_gcm(), NULL, Key, Header + 6);
   EVP_CIPHER_CTX_ctrl(Cipher, EVP_CTRL_GCM_SET_TAG, 16, Header + 18);
   pthread_t Writer;
   pthread_create(&Writer, NULL, WriteSlots, NULL);
   for (int Done = 0; !Done;) {
     pthread_mutex_lock(&Mutex);
-    while (Produced - Consumed == Slots) pthread_cond_wait(&Changed, &Mutex);
+    while (Produced - Consumed == Slots)
+      pthread_cond_wait(&Changed, &Mutex);
     pthread_mutex_unlock(&Mutex);
-    unsigned char *Slot = Ring[Produced % Slots];
+    unsigned char* Slot = Ring[Produced % Slots];
     const ssize_t Count = read(Input, Slot, Left < SlotBytes ? (size_t)Left : SlotBytes);
     int Out = 0;
     if (Count < 0 || (Count > 0 && !EVP_DecryptUpdate(Cipher, Slot, &Out, Slot, (int)Count)))
       return 1;
     Left -= Count;
     Done = Count == 0;
-    if (Done && EVP_DecryptFinal_ex(Cipher, Slot, &Out) != 1) return 1;
+    if (Done && EVP_DecryptFinal_ex(Cipher, Slot, &Out) != 1)
+      return 1;
     Filled[Produced % Slots] = Done ? -1 : Count;
     pthread_mutex_lock(&Mutex);
     ++Produced;
