@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -953,17 +954,18 @@ TEST(QuarnelProgressTest, OnlyOnATerminalAndGoneAtTheEnd) {
 }
 
 // Interrupted while the line is shown, the run erases it on its way out. The run is stopped for
-// more than a second once it writes, let go briefly so the line draws, then interrupted.
+// more than a second once it writes, let go only until the line shows, stopped again and
+// interrupted while stopped, so it cannot finish first however fast it is: a kill() reaches a run
+// that has ended but is not yet reaped as well.
 TEST(QuarnelProgressTest, ErasedWhenASignalEndsTheRun) {
-  // About one run in eight on a quiet machine ends without the signal's death (exit 0); held
-  // back until that is understood, so the suite stays trustworthy.
-  GTEST_SKIP() << "intermittent: the run sometimes outlives its SIGINT";
   FTempFolder WorkingFolder;
-  // Large enough that the run outlasts the 100 ms it is let go on below, at well over 1 GB/s.
+  // Far more than the run gets through while it is let go.
   Put(WorkingFolder / "in", MakeQuillholdFile(TitleFile(PatternText(256u << 20))));
   FProcessSettings Settings;
   Settings.TerminalColumns = 80;
-  bool bSent = false;
+  std::atomic<bool> bShown{false};
+  Settings.OnStandardError = [&](const std::string& Shown) { bShown = !DrawnLines(Shown).empty(); };
+  bool bInterrupted = false;
   Settings.WhileRunning = [&](int ProcessId) {
     while (IsRunning(ProcessId)) {
       for (const fs::directory_entry& Entry : fs::directory_iterator(WorkingFolder.Path())) {
@@ -971,9 +973,11 @@ TEST(QuarnelProgressTest, ErasedWhenASignalEndsTheRun) {
           kill(ProcessId, SIGSTOP);
           usleep(1200 * 1000);
           kill(ProcessId, SIGCONT);
-          usleep(100 * 1000);
+          while (!bShown && IsRunning(ProcessId)) {
+            usleep(200);
+          }
           kill(ProcessId, SIGSTOP);
-          bSent = kill(ProcessId, SIGINT) == 0;
+          bInterrupted = WaitUntilStopped(ProcessId) && kill(ProcessId, SIGINT) == 0;
           kill(ProcessId, SIGCONT);
           return;
         }
@@ -984,7 +988,7 @@ TEST(QuarnelProgressTest, ErasedWhenASignalEndsTheRun) {
   const FProcessResult Result =
       RunProcess(QUARNEL_BINARY, Title("in", "out.bin"), WorkingFolder.Path(), Settings);
   ASSERT_FALSE(Result.bTimedOut);
-  ASSERT_TRUE(bSent) << "the run ended before its temporary file was seen";
+  ASSERT_TRUE(bInterrupted) << "the run ended before it was stopped with its line shown";
   EXPECT_EQ(Result.Signal, SIGINT);
   EXPECT_FALSE(DrawnLines(Result.StandardError).empty()) << "no progress line was drawn";
   EXPECT_EQ(ScreenRows(Result.StandardError), std::vector<std::string>{""});

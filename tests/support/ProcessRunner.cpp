@@ -73,7 +73,7 @@ std::vector<char*> MakePointers(const std::vector<std::string>& Texts) {
 // Reads both pipes together until they close, so a child filling one of them cannot stall;
 // kills the child at the deadline.
 void DrainOutput(pid_t Child, int Out, int Err, FClock::time_point Deadline,
-                 FProcessResult& Result) {
+                 const FProcessSettings& Settings, FProcessResult& Result) {
   pollfd Streams[2] = {{Out, POLLIN, 0}, {Err, POLLIN, 0}};
   std::string* Sinks[2] = {&Result.StandardOutput, &Result.StandardError};
   int Open = (Out >= 0) + (Err >= 0);
@@ -97,6 +97,9 @@ void DrainOutput(pid_t Child, int Out, int Err, FClock::time_point Deadline,
       const ssize_t Read = read(Streams[Index].fd, Chunk, sizeof(Chunk));
       if (Read > 0) {
         Sinks[Index]->append(Chunk, static_cast<size_t>(Read));
+        if (Index == 1 && Settings.OnStandardError) {
+          Settings.OnStandardError(Result.StandardError);
+        }
       } else if (Read == 0 || errno != EINTR) {
         close(Streams[Index].fd);
         Streams[Index].fd = -1;
@@ -469,11 +472,12 @@ FProcessResult RunProcess(const std::filesystem::path& Program,
   int Status = 0;
   if (bTraced) {
     // Only the thread that started a traced child may resume it, so the output is read beside.
-    std::thread Reader(DrainOutput, Child, OutPipe[0], ErrPipe[0], Deadline, std::ref(Result));
+    std::thread Reader(DrainOutput, Child, OutPipe[0], ErrPipe[0], Deadline, std::cref(Settings),
+                       std::ref(Result));
     Status = TraceUntilExit(Child, Settings);
     Reader.join();
   } else {
-    DrainOutput(Child, OutPipe[0], ErrPipe[0], Deadline, Result);
+    DrainOutput(Child, OutPipe[0], ErrPipe[0], Deadline, Settings, Result);
     // The child is reaped only once the watcher is done, so its process id cannot be reused
     // under the watcher's hands.
     if (Watcher.joinable()) {
@@ -505,4 +509,14 @@ bool IsRunning(int ProcessId) {
   siginfo_t Info{};
   return waitid(P_PID, static_cast<id_t>(ProcessId), &Info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
          Info.si_pid == 0;
+}
+
+bool WaitUntilStopped(int ProcessId) {
+  siginfo_t Info{};
+  while (waitid(P_PID, static_cast<id_t>(ProcessId), &Info, WSTOPPED | WEXITED | WNOWAIT) != 0) {
+    if (errno != EINTR) {
+      return false;
+    }
+  }
+  return Info.si_code == CLD_STOPPED;
 }

@@ -52,6 +52,9 @@ struct FProcessSettings {
   // Runs on a thread of its own, with the child's process id, while the child runs; the run
   // waits for it before it returns.
   std::function<void(int ProcessId)> WhileRunning;
+  // Called on the thread that reads the child's output whenever standard error shows more, with
+  // all it has shown so far, so that a WhileRunning can wait for something to show.
+  std::function<void(const std::string& StandardError)> OnStandardError;
   // Above 0: standard error is a pseudo-terminal this many columns wide, and StandardError holds
   // what the terminal showed; with bOutputOnTerminal standard output shows there as well (its
   // line breaks as the terminal sends them, "\r\n").
@@ -76,3 +79,7 @@ FProcessResult RunProcess(const std::filesystem::path& Program,
 // Whether a child started by RunProcess has not ended yet; for WhileRunning, during which the
 // child is never reaped, so its id stays its own.
 bool IsRunning(int ProcessId);
+
+// Waits until a child started by RunProcess, sent a stop signal, has stopped in all its threads
+// (true) or has ended (false); for WhileRunning. Neither is reaped.
+bool WaitUntilStopped(int ProcessId);
