@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -1077,6 +1078,66 @@ TEST(QuarnelVerifyTest, ChecksEveryFileAndWritesNothing) {
     EXPECT_EQ(Result.ExitCode, Row.ExpectedStatus);
     EXPECT_EQ(Result.StandardError, "");
     EXPECT_TRUE(TreeOf(WorkingFolder.Path()) == Before) << "something was written";
+  }
+}
+
+// The indented block that follows the README's comment naming QuarnelRecipeTest.
+std::string ReadReadmeRecipe() {
+  std::ifstream Readme(fs::path(QUARNEL_SOURCE_DIR) / "README.md");
+  std::string Recipe;
+  bool bFound = false;
+  for (std::string Line; std::getline(Readme, Line);) {
+    if (!bFound) {
+      bFound = Line.find("QuarnelRecipeTest") != std::string::npos;
+    } else if (Line.rfind("    ", 0) == 0) {
+      Recipe += Line.substr(4) + "\n";
+    } else if (!Recipe.empty()) {
+      break;
+    }
+  }
+  return Recipe;
+}
+
+// The README's recipe for a list of folders, run as written there, through the installed
+// launcher's layout, with the key in a file it exports as QUARNEL_KEY.
+TEST(QuarnelRecipeTest, ListOfFoldersNamesTheFailedOne) {
+  const std::string Recipe = ReadReadmeRecipe();
+  ASSERT_NE(Recipe.find("xargs"), std::string::npos) << "no recipe in the README";
+  // bin/quarnel finds ../lib/quarnel/Quarnel.
+  FTempFolder Install;
+  fs::create_directories(Install / "bin");
+  fs::create_directories(Install / "lib/quarnel");
+  fs::copy_file(fs::path(QUARNEL_SOURCE_DIR) / "tool/Posix/QuarnelLauncher.sh",
+                Install / "bin/quarnel");
+  fs::create_symlink(QUARNEL_BINARY, Install / "lib/quarnel/Quarnel");
+
+  for (const bool bBroken : {false, true}) {
+    SCOPED_TRACE(bBroken ? "one folder with a broken file" : "all good");
+    FTempFolder Work;
+    Put(Work / "product.key", Key64 + "\n");
+    Put(Work / "2026/a.qh", MakeQuillholdFile(TitleFile("a")));
+    Put(Work / "2026/sub/b.qh", MakeQuillholdFile(TitleFile("bb")));
+    Put(Work / "with space/c.qh", bBroken ? "short" : MakeQuillholdFile(TitleFile("ccc")));
+    fs::create_directories(Work / "empty");
+    Put(Work / "folders.txt", "2026\nwith space\nempty\n");
+
+    const FProcessResult Result = RunProcess(
+        "/usr/bin/env",
+        {"PATH=" + (Install / "bin").string() + ":/usr/bin:/bin", "sh", "-c", Recipe}, Work.Path());
+    ASSERT_FALSE(Result.bTimedOut);
+    EXPECT_EQ(Result.ExitCode, bBroken ? 123 : 0) << Result.StandardOutput << Result.StandardError;
+    EXPECT_EQ(Result.StandardOutput, bBroken ? "failed: with space (see with space.log)\n" : "");
+    ExpectOutput(Work / "plain/2026/a.qh", "a");
+    ExpectOutput(Work / "plain/2026/sub/b.qh", "bb");
+    EXPECT_EQ(ReadFileText(Work / "2026.log"), "Files Processed: 2\n");
+    EXPECT_EQ(ReadFileText(Work / "empty.log"), NoFiles);
+    if (bBroken) {
+      EXPECT_FALSE(fs::exists(Work / "plain/with space/c.qh"));
+      EXPECT_EQ(ReadFileText(Work / "with space.log"),
+                TooSmall + "Error: could not handle file: with space/c.qh.\n" + NoFiles);
+    } else {
+      ExpectOutput(Work / "plain/with space/c.qh", "ccc");
+    }
   }
 }
 
