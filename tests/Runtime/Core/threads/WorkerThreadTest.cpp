@@ -182,6 +182,10 @@ int NiceOfWorkerAt(EThreadPriorityLevel Level) {
 // (which needs no privilege) it runs strictly nicer. Raising a priority may be refused, so the
 // levels above normal only must not fall below normal.
 TEST(WorkerThreadTest, LowerPriorityLevelsRunNicer) {
+  // The lowest level runs two steps of five nicer than normal, which must fit below the top (19).
+  if (NicenessOfCurrentThread() > 9) {
+    GTEST_SKIP() << "started too nice for the lower levels to be told apart";
+  }
   struct FCase {
     EThreadPriorityLevel Level;
     // 0 is the lowest priority; levels of one rank run alike.
@@ -221,6 +225,9 @@ TEST(WorkerThreadDeathTest, UnknownPriorityLevelIsFatal) {
 }
 
 TEST(WorkerThreadTest, BelowNormalRunsNicerThanItsCreator) {
+  if (NicenessOfCurrentThread() >= 19) {
+    GTEST_SKIP() << "started at the nicest level already";
+  }
   FTestRunnable Runnable;
   std::atomic<bool> bWorkStarted{false};
   int WorkerNice = 0;
