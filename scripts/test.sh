@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite through ctest: once plain in
 # Release, in the build folder scripts/run.sh runs from, so the end-to-end tests run the binary
-# users get; then again under AddressSanitizer and UndefinedBehaviorSanitizer in a build folder
+# users get (and run once more with -jobs 1, the run before having used the default); then again under AddressSanitizer and UndefinedBehaviorSanitizer in a build folder
 # of its own, then the threading tests (ctest label "threads") and the folder stress test under
 # ThreadSanitizer, and finally the fuzz targets, each replaying its checked-in corpus and fuzzing
 # for a fixed number of runs. After the plain run, scripts/check-package.sh checks the man page
@@ -23,6 +23,10 @@ run_suite() {
 }
 
 run_suite build/release -DCMAKE_BUILD_TYPE=Release -DQUARNEL_BUILD_TESTS=ON
+# The end-to-end tests again with folders handled one file at a time; the run above used the
+# default of one worker per processor.
+echo "== build/release, -jobs 1" >&2
+QUARNEL_TEST_JOBS=1 build/release/tests/EndToEndTests
 scripts/check-package.sh build/release
 run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DQUARNEL_SANITIZE=address,undefined
 
@@ -31,7 +35,7 @@ run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DQUARNEL_SANITIZE=address,undefin
 # the whole tool built with it.
 echo "== build/tsan" >&2
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARNEL_SANITIZE=thread >/dev/null
-cmake --build build/tsan --target CoreTests StorageTests EndToEndTests
+cmake --build build/tsan --target CoreTests StorageTests ToolTests EndToEndTests
 ctest --test-dir build/tsan --output-on-failure -j "$(nproc)" -L threads
 ctest --test-dir build/tsan --output-on-failure -R '^QuarnelFolderStressTest\.'
 

@@ -4,11 +4,15 @@
 #include "CryptoProviderModule.h"
 #include "modules/ModuleRegistry.h"
 
-std::unique_ptr<FCryptoContext> CreatePlatformCryptoContext() {
+bool LoadPlatformCrypto() {
   FModuleRegistry& Modules = FModuleRegistry::Get();
   const FNameKey ModuleName(u"PlatformCrypto");
-  if (Modules.FindLoadedModule(ModuleName) == nullptr &&
-      Modules.LoadModule(ModuleName) == nullptr) {
+  return Modules.FindLoadedModule(ModuleName) != nullptr ||
+         Modules.LoadModule(ModuleName) != nullptr;
+}
+
+std::unique_ptr<FCryptoContext> CreatePlatformCryptoContext() {
+  if (!LoadPlatformCrypto()) {
     return nullptr;
   }
   return FCryptoProviderModule::CreateCryptoContext();

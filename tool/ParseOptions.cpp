@@ -1,6 +1,7 @@
 // Reading and validating the options, and the usage text printed when they do not hold.
 #include <cstring>
 
+#include "OrderedJobsInternal.h"
 #include "PrintMessage.h"
 #include "StorageFileTool.h"
 #include "commandline/CoreCommandLine.h"
@@ -44,6 +45,23 @@ FWideString FindValue(const FOptionMap& Options, const TCHAR* Name) {
   return Value != nullptr ? *Value : FWideString();
 }
 
+// The -jobs value as a worker count: decimal digits only, from 1 to MostJobs; -1 for anything
+// else. Leading zeros are allowed, as they do not change the number.
+int32 ParseJobs(const FWideString& Text) {
+  int32 Value = 0;
+  for (int32 Index = 0; Index < Text.Length(); ++Index) {
+    const TCHAR Digit = Text[Index];
+    if (Digit < u'0' || Digit > u'9') {
+      return -1;
+    }
+    Value = Value * 10 + (Digit - u'0');
+    if (Value > MostJobs) {
+      return -1;
+    }
+  }
+  return Value >= 1 ? Value : -1;
+}
+
 }  // namespace
 
 void FStorageFileTool::ParseOptions(const FOptionMap& InOptions, const ANSICHAR* EnvironmentKey) {
@@ -69,6 +87,8 @@ void FStorageFileTool::ParseOptions(const FOptionMap& InOptions, const ANSICHAR*
   bQuiet = Options.Contains(FWideString(u"-quiet"));
 
   bVerify = Options.Contains(FWideString(u"-verify"));
+  const FWideString JobsText = FindValue(Options, u"-jobs");
+  Jobs = JobsText.IsEmpty() ? 0 : ParseJobs(JobsText);
 
   bValid = !Input.IsEmpty() && (!Output.IsEmpty() || bVerify) &&
            (!Key.IsEmpty() || !KeyFile.IsEmpty()) && (!User.IsEmpty() || bTitleMode) && !bHelp;
@@ -76,6 +96,10 @@ void FStorageFileTool::ParseOptions(const FOptionMap& InOptions, const ANSICHAR*
   if (bEncrypt && !bTitleMode) {
     bValid = false;
     PrintMessage("VH: file encryption is not implemented (Quillhold mode only)!\n");
+  }
+  if (Jobs < 0) {
+    bValid = false;
+    PrintMessage("Error: -jobs must be a whole number from 1 to 256.\n");
   }
   // A check writes nothing, so there is nothing to encrypt into.
   if (bVerify && bEncrypt) {

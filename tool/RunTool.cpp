@@ -2,12 +2,15 @@
 #include <algorithm>
 #include <memory>
 
+#include "CryptoContextAccessInternal.h"
+#include "OrderedJobsInternal.h"
 #include "PrintMessage.h"
 #include "ProgressLineInternal.h"
 #include "StorageFileTool.h"
 #include "files/FileManager.h"
 #include "paths/Paths.h"
 #include "strings/ByteNameConversion.h"
+#include "threads/ProcessorCount.h"
 
 uint32 FStorageFileTool::RunTool() {
   bRunFailed = false;
@@ -116,17 +119,22 @@ uint32 FStorageFileTool::ProcessFolder(FWideString InputFolder, FWideString Outp
     Progress->SetTotals(InputFiles.Num(), TotalSize);
   }
 
-  uint32 Processed = 0;
-  for (int32 Index = 0; Index < InputFiles.Num(); ++Index) {
+  // Each job prints its file's messages; the pool prints them in the order of the walk. The
+  // workers find the crypto loaded; a module that cannot load fails each file with its message.
+  const int32 Workers = Jobs > 0 ? Jobs : CountUsableProcessors();
+  LoadPlatformCrypto();
+  const int32 Processed = RunOrderedJobs(InputFiles.Num(), Workers, [&](int32 Index) {
     FProgressFileScope File(Progress, Progress != nullptr ? Sizes[Index] : 0);
     if (ProcessSingleFile(InputFiles[Index], OutputFiles[Index], KeyBytes)) {
-      ++Processed;
-    } else {
-      bRunFailed = true;
-      // The name as the system holds it, so that it can be found again by what is printed.
-      const FByteNameBuffer Path(InputFiles[Index].Text());
-      PrintMessage("Error: could not handle file: %s.\n", Path.Get());
+      return true;
     }
+    // The name as the system holds it, so that it can be found again by what is printed.
+    const FByteNameBuffer Path(InputFiles[Index].Text());
+    PrintMessage("Error: could not handle file: %s.\n", Path.Get());
+    return false;
+  });
+  if (Processed < InputFiles.Num()) {
+    bRunFailed = true;
   }
-  return Processed;
+  return static_cast<uint32>(Processed);
 }

@@ -9,6 +9,7 @@
 #include "ExampleFiles.h"
 #include "FileContents.h"
 #include "ProcessRunner.h"
+#include "RunQuarnel.h"
 #include "TempFolder.h"
 
 namespace {
@@ -38,7 +39,7 @@ TEST(ExampleFilesTest, QuickStartDecryptsThem) {
       Arguments.insert(Arguments.end(), {"-user", ExampleUserId});
     }
     Arguments.push_back("-BaseFromWorkingDir");
-    const FProcessResult Result = RunProcess(QUARNEL_BINARY, Arguments, QUARNEL_SOURCE_DIR);
+    const FProcessResult Result = RunQuarnel(Arguments, QUARNEL_SOURCE_DIR);
     EXPECT_EQ(Result.StandardOutput, "Files Processed: 1\n");
     EXPECT_EQ(ReadFileText(Decrypted), ReadFileText(Examples / Example.PlainName));
   }

@@ -21,6 +21,7 @@
 
 #include "FileContents.h"
 #include "ProcessRunner.h"
+#include "RunQuarnel.h"
 #include "StorageFileFixtures.h"
 #include "TempFolder.h"
 
@@ -412,7 +413,7 @@ const FCase Cases[] = {
      [](const fs::path& F) {
        ExpectEncryptionOf(F / "out.qh", PatternText(100));
        // The tool reads back what it wrote.
-       const FProcessResult Back = RunProcess(QUARNEL_BINARY, Title("out.qh", "back.bin"), F);
+       const FProcessResult Back = RunQuarnel(Title("out.qh", "back.bin"), F);
        EXPECT_EQ(Back.StandardOutput, OneFile);
        ExpectOutput(F / "back.bin", PatternText(100));
      }},
@@ -604,8 +605,7 @@ TEST_P(QuarnelCommandLineTest, PrintsExactly) {
   }
   FProcessSettings Settings;
   Settings.FileSizeLimit = Case.FileSizeLimit;
-  const FProcessResult Result =
-      RunProcess(QUARNEL_BINARY, Case.Arguments, WorkingFolder.Path(), Settings);
+  const FProcessResult Result = RunQuarnel(Case.Arguments, WorkingFolder.Path(), Settings);
   ASSERT_FALSE(Result.bTimedOut);
   EXPECT_EQ(Result.ExitCode, 0);
   EXPECT_EQ(Result.StandardOutput, Case.ExpectedOutput);
@@ -631,8 +631,7 @@ TEST_P(QuarnelBrokenFileTest, PrintsItsMessageAndWritesNothing) {
   const FBrokenFile& Kind = GetParam();
   FTempFolder WorkingFolder;
   Put(WorkingFolder / "in.qh", Kind.Make(PatternText(100000)));
-  const FProcessResult Result =
-      RunProcess(QUARNEL_BINARY, Title("in.qh", "out.bin"), WorkingFolder.Path());
+  const FProcessResult Result = RunQuarnel(Title("in.qh", "out.bin"), WorkingFolder.Path());
   ASSERT_FALSE(Result.bTimedOut);
   EXPECT_EQ(Result.ExitCode, 0);
   EXPECT_EQ(Result.StandardOutput, Kind.Message + NoFiles);
@@ -674,8 +673,7 @@ TEST(QuarnelFaultTest, InputShrinkingWhileRead) {
       fs::resize_file(Input, 0);
       bShrunk = true;
     };
-    const FProcessResult Result =
-        RunProcess(QUARNEL_BINARY, Row.Arguments, WorkingFolder.Path(), Settings);
+    const FProcessResult Result = RunQuarnel(Row.Arguments, WorkingFolder.Path(), Settings);
     ASSERT_FALSE(Result.bTimedOut);
     ASSERT_TRUE(bShrunk) << "the tool never read its input";
     EXPECT_EQ(Result.ExitCode, 0);
@@ -725,7 +723,7 @@ TEST(QuarnelOutputAccessTest, PermissionsKeptOrAsCreated) {
     FProcessSettings Settings;
     Settings.Umask = Row.Umask;
     const FProcessResult Result =
-        RunProcess(QUARNEL_BINARY, Row.bEncrypt ? Encrypt("in", "out.bin") : Title("in", "out.bin"),
+        RunQuarnel(Row.bEncrypt ? Encrypt("in", "out.bin") : Title("in", "out.bin"),
                    WorkingFolder.Path(), Settings);
     EXPECT_EQ(Result.StandardOutput, OneFile);
     struct stat Status {};
@@ -750,8 +748,7 @@ TEST(QuarnelOutputAccessTest, LinkedOutputTakesItsTargetsPermissions) {
   fs::create_symlink("target.bin", WorkingFolder / "out.bin");
   FProcessSettings Settings;
   Settings.Umask = 022;
-  const FProcessResult Result =
-      RunProcess(QUARNEL_BINARY, Title("in", "out.bin"), WorkingFolder.Path(), Settings);
+  const FProcessResult Result = RunQuarnel(Title("in", "out.bin"), WorkingFolder.Path(), Settings);
   EXPECT_EQ(Result.StandardOutput, OneFile);
   EXPECT_FALSE(fs::is_symlink(WorkingFolder / "out.bin"));
   EXPECT_EQ(fs::status(WorkingFolder / "out.bin").permissions(),
@@ -814,7 +811,7 @@ TEST(QuarnelExitStatusTest, StatusOnlyWhenAskedOutputUnchanged) {
       if (bAsked) {
         Arguments.push_back("-EXITSTATUS");
       }
-      const FProcessResult Result = RunProcess(QUARNEL_BINARY, Arguments, WorkingFolder.Path());
+      const FProcessResult Result = RunQuarnel(Arguments, WorkingFolder.Path());
       ASSERT_FALSE(Result.bTimedOut);
       EXPECT_EQ(Result.ExitCode, bAsked ? Row.ExpectedStatus : 0) << "-exitstatus: " << bAsked;
       EXPECT_EQ(Result.StandardError, "");
@@ -902,7 +899,7 @@ TEST(QuarnelProgressTest, OnlyOnATerminalAndGoneAtTheEnd) {
       if (!Settings.StandardErrorFile.empty()) {
         Settings.StandardErrorFile = WorkingFolder / Settings.StandardErrorFile;
       }
-      FProcessResult Result = RunProcess(QUARNEL_BINARY, Arguments, WorkingFolder.Path(), Settings);
+      FProcessResult Result = RunQuarnel(Arguments, WorkingFolder.Path(), Settings);
       EXPECT_FALSE(Result.bTimedOut);
       EXPECT_EQ(Result.ExitCode, 0);
       ExpectNoTemporaryFiles(WorkingFolder.Path());
@@ -986,8 +983,7 @@ TEST(QuarnelProgressTest, ErasedWhenASignalEndsTheRun) {
       usleep(200);
     }
   };
-  const FProcessResult Result =
-      RunProcess(QUARNEL_BINARY, Title("in", "out.bin"), WorkingFolder.Path(), Settings);
+  const FProcessResult Result = RunQuarnel(Title("in", "out.bin"), WorkingFolder.Path(), Settings);
   ASSERT_FALSE(Result.bTimedOut);
   ASSERT_TRUE(bInterrupted) << "the run ended before it was stopped with its line shown";
   EXPECT_EQ(Result.Signal, SIGINT);
@@ -1072,7 +1068,7 @@ TEST(QuarnelVerifyTest, ChecksEveryFileAndWritesNothing) {
     const std::map<std::string, std::string> Before = TreeOf(WorkingFolder.Path());
     std::vector<std::string> Arguments = Row.Arguments;
     Arguments.push_back("-exitstatus");
-    const FProcessResult Result = RunProcess(QUARNEL_BINARY, Arguments, WorkingFolder.Path());
+    const FProcessResult Result = RunQuarnel(Arguments, WorkingFolder.Path());
     ASSERT_FALSE(Result.bTimedOut);
     EXPECT_EQ(Result.StandardOutput, Row.ExpectedOutput);
     EXPECT_EQ(Result.ExitCode, Row.ExpectedStatus);
@@ -1177,8 +1173,7 @@ TEST(QuarnelInterruptTest, InterruptedRunLeavesNothingBehind) {
           usleep(200);
         }
       };
-      const FProcessResult Result =
-          RunProcess(QUARNEL_BINARY, Mode.Arguments, WorkingFolder.Path(), Settings);
+      const FProcessResult Result = RunQuarnel(Mode.Arguments, WorkingFolder.Path(), Settings);
       ASSERT_FALSE(Result.bTimedOut);
       ASSERT_TRUE(bSent) << "the run ended before its temporary file was seen";
       EXPECT_EQ(Result.Signal, Signal);
@@ -1199,8 +1194,7 @@ TEST(QuarnelInterruptTest, ClosedStandardOutputEndsNothing) {
   Put(WorkingFolder / "in" / "c.qh", MakeQuillholdFile(TitleFile("third")));
   FProcessSettings Settings;
   Settings.bStandardOutputClosed = true;
-  const FProcessResult Result =
-      RunProcess(QUARNEL_BINARY, Title("in/", "out"), WorkingFolder.Path(), Settings);
+  const FProcessResult Result = RunQuarnel(Title("in/", "out"), WorkingFolder.Path(), Settings);
   ASSERT_FALSE(Result.bTimedOut);
   EXPECT_EQ(Result.Signal, 0);
   EXPECT_EQ(Result.ExitCode, 0);
@@ -1285,8 +1279,7 @@ TEST(QuarnelKeySourceTest, ChoosesTheKeyInOrder) {
     FProcessSettings Settings;
     Settings.StandardInput = Row.StandardInput;
     Settings.Environment = Row.Environment;
-    const FProcessResult Result =
-        RunProcess(QUARNEL_BINARY, Arguments, WorkingFolder.Path(), Settings);
+    const FProcessResult Result = RunQuarnel(Arguments, WorkingFolder.Path(), Settings);
     ASSERT_FALSE(Result.bTimedOut);
     EXPECT_EQ(Result.ExitCode, 0);
     EXPECT_EQ(Result.StandardOutput, Row.ExpectedOutput);
@@ -1306,8 +1299,7 @@ TEST(QuarnelKeySourceTest, AsksForTheKeyAtATerminal) {
   PutTitlePayload(WorkingFolder.Path(), Text);
   FProcessSettings Settings;
   Settings.TypedAtTerminal = Key64 + "\n";
-  const FProcessResult Result = RunProcess(QUARNEL_BINARY,
-                                           {"-input", "in.qh", "-output", "out.bin", "-keyfile",
+  const FProcessResult Result = RunQuarnel({"-input", "in.qh", "-output", "out.bin", "-keyfile",
                                             "-", "-mode", "title", "-BaseFromWorkingDir"},
                                            WorkingFolder.Path(), Settings);
   ASSERT_FALSE(Result.bTimedOut);
@@ -1327,8 +1319,7 @@ TEST(QuarnelKeySourceTest, PutsEchoBackWhenASignalEndsThePrompt) {
   FProcessSettings Settings;
   Settings.TypedAtTerminal = "";
   Settings.SignalAtPrompt = SIGINT;
-  const FProcessResult Result = RunProcess(QUARNEL_BINARY,
-                                           {"-input", "in.qh", "-output", "out.bin", "-keyfile",
+  const FProcessResult Result = RunQuarnel({"-input", "in.qh", "-output", "out.bin", "-keyfile",
                                             "-", "-mode", "title", "-BaseFromWorkingDir"},
                                            WorkingFolder.Path(), Settings);
   ASSERT_FALSE(Result.bTimedOut);
@@ -1367,6 +1358,7 @@ TEST(QuarnelKeySourceTest, KeyIsNotInTheProcessList) {
   Settings.AfterFirstRead = [&](int Child) {
     CommandLine = ReadFileText("/proc/" + std::to_string(Child) + "/cmdline");
   };
+  // The command line exactly as given, so it is compared whole.
   const FProcessResult Result =
       RunProcess(QUARNEL_BINARY, Arguments, WorkingFolder.Path(), Settings);
   ASSERT_FALSE(Result.bTimedOut);
@@ -1386,8 +1378,7 @@ TEST(QuarnelFaultTest, NamesOfEveryLength) {
     Names.push_back(std::string(1 + Index % NameMax, static_cast<char>('a' + Index / NameMax)));
     Put(WorkingFolder / "in" / Names.back(), MakeQuillholdFile(TitleFile(std::to_string(Index))));
   }
-  const FProcessResult Result =
-      RunProcess(QUARNEL_BINARY, Title("in/", "out"), WorkingFolder.Path());
+  const FProcessResult Result = RunQuarnel(Title("in/", "out"), WorkingFolder.Path());
   ASSERT_FALSE(Result.bTimedOut);
   EXPECT_EQ(Result.StandardOutput, "Files Processed: 1000\n");
   EXPECT_EQ(Result.StandardError, "");
@@ -1397,8 +1388,9 @@ TEST(QuarnelFaultTest, NamesOfEveryLength) {
   ExpectNoTemporaryFiles(WorkingFolder.Path());
 }
 
-// 200 files in one folder run, every other one broken in one of the ten ways above. Payloads up
-// to about 150 KB, so that some are read on the async reader's thread.
+// 200 files in one folder run, every other one broken in one of the ten ways above, handled by one
+// worker and by four. Payloads up to about 150 KB, so that some are read on the async reader's
+// thread.
 TEST(QuarnelFolderStressTest, HalfOfTwoHundredFilesBroken) {
   constexpr int FileCount = 200;
   FTempFolder WorkingFolder;
@@ -1417,37 +1409,48 @@ TEST(QuarnelFolderStressTest, HalfOfTwoHundredFilesBroken) {
     }
   }
 
-  const FProcessResult Result =
-      RunProcess(QUARNEL_BINARY, Title("in/", "out"), WorkingFolder.Path());
-  ASSERT_FALSE(Result.bTimedOut);
-  EXPECT_EQ(Result.ExitCode, 0);
-  EXPECT_EQ(Result.StandardError, "");
+  // One worker and four print the same, byte for byte.
+  std::string OneWorkerOutput;
+  for (const std::string Jobs : {"1", "4"}) {
+    SCOPED_TRACE("-jobs " + Jobs);
+    std::vector<std::string> Arguments = Title("in/", "out" + Jobs);
+    Arguments.insert(Arguments.end(), {"-jobs", Jobs});
+    const FProcessResult Result = RunQuarnel(Arguments, WorkingFolder.Path());
+    ASSERT_FALSE(Result.bTimedOut);
+    EXPECT_EQ(Result.ExitCode, 0);
+    EXPECT_EQ(Result.StandardError, "");
+    if (Jobs == "1") {
+      OneWorkerOutput = Result.StandardOutput;
+    } else {
+      EXPECT_EQ(Result.StandardOutput, OneWorkerOutput);
+    }
 
-  // The files are handled in listing order: each broken one prints its message, then its line.
-  std::vector<std::string> Lines;
-  std::istringstream Stream(Result.StandardOutput);
-  for (std::string Line; std::getline(Stream, Line);) {
-    Lines.push_back(Line + "\n");
-  }
-  ASSERT_FALSE(Lines.empty());
-  EXPECT_EQ(Lines.back(), "Files Processed: " + std::to_string(Plains.size()) + "\n");
-  Lines.pop_back();
-  ASSERT_EQ(Lines.size(), 2 * Messages.size()) << Result.StandardOutput;
-  std::map<std::string, std::string> Printed;
-  for (size_t Index = 0; Index + 1 < Lines.size(); Index += 2) {
-    const std::string& Line = Lines[Index + 1];
-    const std::string Prefix = "Error: could not handle file: ";
-    ASSERT_EQ(Line.rfind(Prefix, 0), 0u) << Line;
-    const std::string Path = Line.substr(Prefix.size(), Line.size() - Prefix.size() - 2);
-    EXPECT_TRUE(Printed.emplace(Path, Lines[Index]).second) << Path << " printed twice";
-  }
-  EXPECT_EQ(Printed, Messages);
+    // Each broken file prints its message, then its line.
+    std::vector<std::string> Lines;
+    std::istringstream Stream(Result.StandardOutput);
+    for (std::string Line; std::getline(Stream, Line);) {
+      Lines.push_back(Line + "\n");
+    }
+    ASSERT_FALSE(Lines.empty());
+    EXPECT_EQ(Lines.back(), "Files Processed: " + std::to_string(Plains.size()) + "\n");
+    Lines.pop_back();
+    ASSERT_EQ(Lines.size(), 2 * Messages.size()) << Result.StandardOutput;
+    std::map<std::string, std::string> Printed;
+    for (size_t Index = 0; Index + 1 < Lines.size(); Index += 2) {
+      const std::string& Line = Lines[Index + 1];
+      const std::string Prefix = "Error: could not handle file: ";
+      ASSERT_EQ(Line.rfind(Prefix, 0), 0u) << Line;
+      const std::string Path = Line.substr(Prefix.size(), Line.size() - Prefix.size() - 2);
+      EXPECT_TRUE(Printed.emplace(Path, Lines[Index]).second) << Path << " printed twice";
+    }
+    EXPECT_EQ(Printed, Messages);
 
-  for (const auto& [Name, Plain] : Plains) {
-    ExpectOutput(WorkingFolder / "out" / Name, Plain);
-  }
-  for (const auto& [Path, Message] : Messages) {
-    EXPECT_FALSE(fs::exists(WorkingFolder / "out" / fs::path(Path).filename())) << Path;
+    for (const auto& [Name, Plain] : Plains) {
+      ExpectOutput(WorkingFolder / ("out" + Jobs) / Name, Plain);
+    }
+    for (const auto& [Path, Message] : Messages) {
+      EXPECT_FALSE(fs::exists(WorkingFolder / ("out" + Jobs) / fs::path(Path).filename())) << Path;
+    }
   }
   ExpectNoTemporaryFiles(WorkingFolder.Path());
 }

@@ -11,6 +11,7 @@
 
 #include "FileContents.h"
 #include "ProcessRunner.h"
+#include "RunQuarnel.h"
 #include "StorageFileFixtures.h"
 #include "TempFolder.h"
 
@@ -56,7 +57,7 @@ TEST(QuarnelVersionTest, PrintsTheVersionAndStops) {
     Fixture.Plain = "plain";
     WriteFileText(WorkingFolder / "in.qh", MakeQuillholdFile(Fixture));
 
-    const FProcessResult Result = RunProcess(QUARNEL_BINARY, Row.Arguments, WorkingFolder.Path());
+    const FProcessResult Result = RunQuarnel(Row.Arguments, WorkingFolder.Path());
     EXPECT_EQ(Result.ExitCode, 0);
     EXPECT_EQ(Result.StandardError, "");
     ExpectVersionText(Result.StandardOutput);

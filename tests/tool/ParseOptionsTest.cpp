@@ -188,3 +188,49 @@ TEST(StorageFileToolTest, TakesTheKeyFromItsSources) {
     EXPECT_EQ(Tool.GetKeyFile(), FWideString(C.KeyFile));
   }
 }
+
+// A -jobs value is a count from 1 to 256; anything else refuses the run with its own line before
+// the usage text, while an empty value, or none, leaves the default.
+TEST(StorageFileToolTest, ReadsTheWorkerCount) {
+  struct FCase {
+    const char* Name;
+    std::initializer_list<const char16_t*> JobsArguments;
+    bool bValid;
+    int32 Jobs;
+  };
+  const FCase Cases[] = {
+      {"absent", {}, true, 0},
+      {"one", {u"-jobs", u"1"}, true, 1},
+      {"most", {u"-JOBS", u"256"}, true, 256},
+      {"leading zeros", {u"-jobs", u"007"}, true, 7},
+      {"empty value", {u"-jobs", u""}, true, 0},
+      {"no value", {u"-jobs"}, true, 0},
+      // "-1" is an option of its own, so -jobs has no value.
+      {"negative", {u"-jobs", u"-1"}, true, 0},
+      {"zero", {u"-jobs", u"0"}, false, -1},
+      {"one too many", {u"-jobs", u"257"}, false, -1},
+      {"far too many", {u"-jobs", u"99999999999999999999"}, false, -1},
+      {"sign", {u"-jobs", u"+4"}, false, -1},
+      {"fraction", {u"-jobs", u"2.5"}, false, -1},
+      {"trailing letter", {u"-jobs", u"4x"}, false, -1},
+      {"space", {u"-jobs", u" 4"}, false, -1},
+      {"full-width digit", {u"-jobs", u"\uFF14"}, false, -1},
+  };
+  const std::string Refusal = "Error: -jobs must be a whole number from 1 to 256.\n";
+  for (const FCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::vector<const char16_t*> Arguments = {u"-input", u"i", u"-output", u"o",
+                                              u"-key",   u"k", u"-mode",   u"title"};
+    Arguments.insert(Arguments.end(), C.JobsArguments.begin(), C.JobsArguments.end());
+    FStorageFileTool Tool;
+    const std::string Output = ParseArguments(Tool, Arguments);
+    EXPECT_EQ(Tool.IsValid(), C.bValid);
+    EXPECT_EQ(Tool.GetJobs(), C.Jobs);
+    if (C.bValid) {
+      EXPECT_EQ(Output, "");
+    } else {
+      EXPECT_EQ(Output.rfind(Refusal, 0), 0u) << Output;
+      EXPECT_EQ(Classify(Output.substr(Refusal.size())), EPrinted::Usage) << Output;
+    }
+  }
+}

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "OptionMap.h"
 #include "StorageFileTool.h"
 
-inline TArray<FWideString> MakeArguments(std::initializer_list<const char16_t*> Texts) {
+inline TArray<FWideString> MakeArguments(const std::vector<const char16_t*>& Texts) {
   TArray<FWideString> Arguments;
   for (const char16_t* Text : Texts) {
     Arguments.Add(FWideString(Text));
@@ -18,8 +18,7 @@ inline TArray<FWideString> MakeArguments(std::initializer_list<const char16_t*> 
 }
 
 // Parses the arguments into Tool and returns what the parse printed.
-inline std::string ParseArguments(FStorageFileTool& Tool,
-                                  std::initializer_list<const char16_t*> Texts,
+inline std::string ParseArguments(FStorageFileTool& Tool, const std::vector<const char16_t*>& Texts,
                                   const char* EnvironmentKey = nullptr) {
   testing::internal::CaptureStdout();
   Tool.ParseOptions(BuildOptionMap(MakeArguments(Texts)), EnvironmentKey);

@@ -47,7 +47,8 @@ class FStorageFileTool : public IRuntimeModule {
   // OutputFolder (none when only checking) and processes every file, naming each failed one. An
   // InputFolder without a trailing separator brings its own name into the output paths. Returns the
   // files that succeeded; 0 when an output folder cannot be created. Each failure marks the run as
-  // failed.
+  // failed. The files are handled on the -jobs workers at once (by default one per usable
+  // processor), and the messages come in the order of the walk all the same.
   uint32 ProcessFolder(FWideString InputFolder, FWideString OutputFolder, FSecretBytes KeyBytes);
 
   // The per-file procedures. Each prints exactly one message when it fails and returns false;
@@ -81,6 +82,8 @@ class FStorageFileTool : public IRuntimeModule {
   bool IsEncrypt() const { return bEncrypt; }
   bool IsTitleMode() const { return bTitleMode; }
   bool IsVerify() const { return bVerify; }
+  // The -jobs count; 0 when not given (one worker per usable processor), -1 when refused.
+  int32 GetJobs() const { return Jobs; }
   const FWideString& GetInput() const { return Input; }
   const FWideString& GetOutput() const { return Output; }
   const FWideString& GetKey() const { return Key; }
@@ -105,6 +108,7 @@ class FStorageFileTool : public IRuntimeModule {
   bool bQuiet = false;
   // Authenticate the inputs only: -output is neither required nor used.
   bool bVerify = false;
+  int32 Jobs = 0;
   // The progress line of the run in hand, on a terminal only; null otherwise.
   FProgressLine* Progress = nullptr;
   // Something the run printed an error for; read only for -exitstatus.

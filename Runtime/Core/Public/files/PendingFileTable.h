@@ -8,7 +8,8 @@
 // publish and clear; slots are handed out atomically.
 class FPendingFileTable {
  public:
-  static constexpr int32 SlotCount = 8;
+  // One for each file a run may have in hand at once: a folder run's workers each have one.
+  static constexpr int32 SlotCount = 256;
 
   // Publishes Path, as the file layer names it to the system, in a free slot. The slot, or -1
   // when every slot is taken or the path does not fit; such a file outlives an interruption.
