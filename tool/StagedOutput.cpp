@@ -3,6 +3,7 @@
 
 #include "PrintMessage.h"
 #include "TemporaryNameSourceInternal.h"
+#include "files/EntryInfo.h"
 #include "files/FileManager.h"
 #include "files/FileWriterArchive.h"
 #include "files/LastErrorCode.h"
@@ -61,13 +62,9 @@ FStagedOutput::~FStagedOutput() {
 
 std::unique_ptr<FArchive> FStagedOutput::OpenWriter() {
   IFileManagerService& Files = GetFileManagerService();
-  // What opening the output itself would have refused, refused before any work is done; one
-  // look at an existing entry tells both, and gives the access a replacement keeps.
+  // A path that can never name a file is refused before any work is done. What is already at
+  // the output path is looked at only when the output is put in place (PutInPlace).
   if (OutputPath.IsEmpty() || IsSeparator(OutputPath[OutputPath.Length() - 1])) {
-    return nullptr;
-  }
-  Replaced = Files.QueryEntryInfo(OutputPath.Text());
-  if (Replaced.bIsValid && (Replaced.bIsFolder || Replaced.bIsReadOnly)) {
     return nullptr;
   }
   for (int32 Attempt = 0; Attempt < NameAttempts && !File; ++Attempt) {
@@ -109,11 +106,23 @@ bool FStagedOutput::PutInPlace() {
   if (bDurable) {
     File->FlushToDisk();
   }
-  // Complete now: only here does the file leave its owner-only mode. A file system that keeps
-  // no such bits refuses, and the output is then only narrower than it would be.
-  File->SetAccessLike(Replaced);
+  // Complete now: only here does the file leave its owner-only mode, for what a new file gets. A
+  // file system that keeps no such bits refuses, and the output is then only narrower than it
+  // would be.
+  File->SetAccessLike(FEntryInfo());
+  // Most outputs are new, so a rename that never replaces is tried first; only an output that is
+  // there already costs a look, for what replacing it refuses and keeps. The file stays open
+  // until then, as its access is set through it.
+  bool bPlaced = Files.PlaceFile(OutputPath.Text(), TemporaryPath.Text());
+  if (!bPlaced && IsEntryExistsCode(GetLastErrorCode())) {
+    const FEntryInfo Replaced = Files.QueryEntryInfo(OutputPath.Text());
+    if (!Replaced.bIsValid || (!Replaced.bIsFolder && !Replaced.bIsReadOnly)) {
+      File->SetAccessLike(Replaced);
+      bPlaced = Files.ReplaceFile(OutputPath.Text(), TemporaryPath.Text());
+    }
+  }
   File.reset();
-  if (!Files.ReplaceFile(OutputPath.Text(), TemporaryPath.Text())) {
+  if (!bPlaced) {
     return false;
   }
   FPendingFileTable::Clear(PendingSlot);

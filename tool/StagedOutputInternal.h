@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "archives/Archive.h"
-#include "files/EntryInfo.h"
 #include "files/OpenFile.h"
 #include "strings/WideString.h"
 
@@ -30,12 +29,12 @@ class FStagedOutput {
   FStagedOutput& operator=(const FStagedOutput&) = delete;
 
   // The writer of the temporary file (missing folders are created). Null when that fails, also
-  // after a few names taken already, or when the output path could never be replaced: it names a
-  // folder or a read-only file, or ends with a separator.
+  // after a few names taken already, or when the output path is empty or ends with a separator.
   std::unique_ptr<FArchive> OpenWriter();
   // Gives the temporary file the access of the output it replaces (a new output gets what
   // creating it plainly would give), then renames it over the output path; false, with the
-  // temporary file left for Discard, when the rename fails.
+  // temporary file left for Discard, when the rename fails or the output path names a folder or
+  // a read-only file, which are never replaced.
   bool PutInPlace();
   // Removes the temporary file, if there is one.
   void Discard();
@@ -49,8 +48,6 @@ class FStagedOutput {
  private:
   FWideString OutputPath;
   bool bDurable;
-  // The output as it was when the writer opened.
-  FEntryInfo Replaced;
   FWideString TemporaryPath;
   std::unique_ptr<IOpenFile> File;
   int32 PendingSlot = -1;

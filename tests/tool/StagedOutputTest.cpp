@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "FaultyFileLayer.h"
@@ -71,21 +72,37 @@ TEST(StagedOutputTest, TemporaryNamesAreUnique) {
   EXPECT_TRUE(std::filesystem::is_empty(Temp.Path()));
 }
 
-// What opening the output itself would refuse is refused before anything is written.
+// A path that can never name a file is refused before anything is written; a folder or a
+// read-only file at the output path is found when the output is put in place, and left as it was
+// with no temporary file beside it.
 TEST(StagedOutputTest, RefusesOutputsThatCouldNeverBeReplaced) {
   FTempFolder Temp;
   std::filesystem::create_directory(Temp / "folder");
   WriteFileText(Temp / "locked.bin", "L");
   std::filesystem::permissions(Temp / "locked.bin", std::filesystem::perms::owner_read);
-  for (const std::string Name : {"folder", "locked.bin", "missing/"}) {
+  for (const std::string Name : {"missing/", ""}) {
     SCOPED_TRACE(Name);
-    FStagedOutput Output(WideText((Temp / "").string() + Name));
-    EXPECT_FALSE(Output.OpenWriter());
+    EXPECT_FALSE(
+        FStagedOutput(WideText(Name.empty() ? Name : (Temp / "").string() + Name)).OpenWriter());
   }
-  EXPECT_FALSE(FStagedOutput(FWideString()).OpenWriter());
-  EXPECT_EQ(ReadFileText(Temp / "locked.bin"), "L");
   EXPECT_FALSE(std::filesystem::exists(Temp / "missing"));
+  for (const std::string Name : {"folder", "locked.bin"}) {
+    SCOPED_TRACE(Name);
+    FStagedOutput Output(WideText((Temp / Name).string()));
+    std::unique_ptr<FArchive> Writer = Output.OpenWriter();
+    ASSERT_TRUE(Writer);
+    WriteText(*Writer, "new");
+    Writer.reset();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(Output.Finish(nullptr));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), FStagedOutput::WriterFailureMessage);
+  }
+  EXPECT_EQ(ReadFileText(Temp / "locked.bin"), "L");
   EXPECT_TRUE(std::filesystem::is_empty(Temp / "folder"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Temp.Path()),
+                          std::filesystem::directory_iterator()),
+            2)
+      << "no temporary file left";
 }
 
 // Whatever is planted at the very name the next output will take, a link or a file, is left
@@ -184,10 +201,15 @@ TEST(StagedOutputTest, PendingOnlyWhileStaged) {
 
 namespace {
 
-// Notes how many files were flushed to disk when the output was renamed into place.
+// Notes how many files were flushed to disk when the output was renamed into place, new or
+// replacing.
 class FRenameWatchingLayer : public FFaultyFileLayer {
  public:
   using FFaultyFileLayer::FFaultyFileLayer;
+  bool MoveOneFile(const TCHAR* Destination, const TCHAR* Source) override {
+    FlushesAtRename = Plan.FlushesToDisk;
+    return FFaultyFileLayer::MoveOneFile(Destination, Source);
+  }
   bool ReplaceOneFile(const TCHAR* Destination, const TCHAR* Source) override {
     FlushesAtRename = Plan.FlushesToDisk;
     return FFaultyFileLayer::ReplaceOneFile(Destination, Source);

@@ -244,6 +244,10 @@ bool FFileManagerService::ReplaceFile(const TCHAR* Destination, const TCHAR* Sou
   return Layer().ReplaceOneFile(Destination, Source);
 }
 
+bool FFileManagerService::PlaceFile(const TCHAR* Destination, const TCHAR* Source) {
+  return Layer().MoveOneFile(Destination, Source);
+}
+
 bool FFileManagerService::IsFilePresent(const TCHAR* Path) {
   return Layer().IsFilePresent(Path);
 }

@@ -104,6 +104,9 @@ class IFileManagerService {
   // Puts Source in Destination's place in one atomic step, replacing a file there; no folders are
   // created and nothing is retried. The layer's refusals apply (see ReplaceOneFile).
   virtual bool ReplaceFile(const TCHAR* Destination, const TCHAR* Source) = 0;
+  // Puts Source at Destination in one atomic step only when no entry is there, a link included;
+  // never replaces. No folders are created and nothing is retried (see MoveOneFile).
+  virtual bool PlaceFile(const TCHAR* Destination, const TCHAR* Source) = 0;
   virtual bool IsFilePresent(const TCHAR* Path) = 0;
   // "" is a folder; a file is not.
   virtual bool FolderExists(const TCHAR* Path) = 0;

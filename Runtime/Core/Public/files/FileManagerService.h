@@ -21,6 +21,7 @@ class FFileManagerService : public IFileManagerService {
   bool RelocateFile(const TCHAR* Destination, const TCHAR* Source, bool bReplace,
                     bool bEvenIfReadOnly, bool bKeepAttributes, bool bNoRetry) override;
   bool ReplaceFile(const TCHAR* Destination, const TCHAR* Source) override;
+  bool PlaceFile(const TCHAR* Destination, const TCHAR* Source) override;
   bool IsFilePresent(const TCHAR* Path) override;
   bool FolderExists(const TCHAR* Path) override;
   bool CreateFolder(const TCHAR* Path, bool bWithParents) override;
