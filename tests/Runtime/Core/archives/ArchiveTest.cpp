@@ -235,7 +235,8 @@ TEST(ArchiveDeathTest, ObjectReferenceTransfersAreFatal) {
     SCOPED_TRACE(C.Message);
     FBareArchive Ar;
     alignas(16) unsigned char Storage[16] = {};
+    // \\w for the digits: Windows builds of GoogleTest take no bracket expressions.
     EXPECT_EXIT(C.Transfer(Ar, Storage), testing::ExitedWithCode(1),
-                std::string("FatalError \\[File:.*\\] \\[Line: [0-9]+\\] \n") + C.Message);
+                std::string("FatalError \\[File:.*\\] \\[Line: \\w+\\] \n") + C.Message);
   }
 }

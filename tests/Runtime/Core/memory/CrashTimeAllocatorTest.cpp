@@ -226,6 +226,11 @@ TEST(CrashTimeAllocatorTest, MessagesAndEndings) {
     int ExitCode;
     testing::Matcher<const std::string&> Output;
   };
+  // The pooled address's sixteen digits: Windows builds of GoogleTest take no brackets or counts.
+  std::string SixteenWordChars;
+  for (int Digit = 0; Digit < 16; ++Digit) {
+    SixteenWordChars += "\\w";
+  }
   std::string LargePoolRunningOut;
   for (uint64 Offset = 32784; Offset <= 63 * 32784; Offset += 32784) {
     LargePoolRunningOut += LargePoolLine(32768, Offset);
@@ -288,7 +293,8 @@ TEST(CrashTimeAllocatorTest, MessagesAndEndings) {
      },
      0,
      testing::MatchesRegex(LargePoolLine(40000, 40016) +
-                           "Realloc PtrSize=40000 NewSize=50 PooledPtr=0x[0-9a-f]{16}\n")},
+                           "Realloc PtrSize=40000 NewSize=50 PooledPtr=0x" + SixteenWordChars +
+                           "\n")},
     {"previous TBB", [&] { ReallocateFromPrevious(u"TBB", true, 16); }, 1,
      testing::Eq(PreviousUnknown)},
     {"previous Jemalloc", [&] { ReallocateFromPrevious(u"Jemalloc", true, 16); }, 1,

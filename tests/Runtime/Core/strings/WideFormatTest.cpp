@@ -47,13 +47,13 @@ struct FRow {
 
 TEST(WideFormatTest, IntegersMatchC) {
   const FRow<int> IntRows[] = {
-      {"%d", 0},     {"%d", -42},    {"%i", INT_MIN}, {"%+d", 7},    {"% d", 7},
-      {"%+ d", 7},   {"%5d|", -3},   {"%-5d|", -3},   {"%05d", -3},  {"%-05d|", 3},
-      {"%.3d", 7},   {"%08.3d", -7}, {"%.0d", 0},     {"%5.0d|", 0}, {"%u", -1},
-      {"%x", 255},   {"%X", 0xBEEF}, {"%#x", 255},    {"%#X", 0},    {"%#08x", 255},
-      {"%o", 8},     {"%#o", 8},     {"%#o", 0},      {"%#.0o", 0},  {"%#.3o", 8},
-      {"%hhd", 200}, {"%hhu", 511},  {"%hd", 70000},  {"%hx", -1},   {"%c", 'A'},
-      {"%3c|", 'x'}, {"%-3c|", 'x'}, {"%%%d%%", 5},   {"a%db", 1},
+      {"%d", 0},      {"%d", -42},    {"%i", INT_MIN}, {"%+d", 7},    {"% d", 7},
+      {"%+ d", 7},    {"%5d|", -3},   {"%-5d|", -3},   {"%05d", -3},  {"%-05d|", 3},
+      {"%.3d", 7},    {"%08.3d", -7}, {"%.0d", 0},     {"%5.0d|", 0}, {"%u", -1},
+      {"%x", 255},    {"%X", 0xBEEF}, {"%#x", 255},    {"%#X", 0},    {"%#08x", 255},
+      {"%o", 8},      {"%#o", 8},     {"%#o", 0},      {"%#.3o", 8},  {"%hhd", 200},
+      {"%hhu", 511},  {"%hd", 70000}, {"%hx", -1},     {"%c", 'A'},   {"%3c|", 'x'},
+      {"%-3c|", 'x'}, {"%%%d%%", 5},  {"a%db", 1},
   };
   for (const FRow<int>& Row : IntRows) {
     ExpectLikeC(Row.Format, Row.Value);
@@ -95,13 +95,35 @@ TEST(WideFormatTest, FloatsMatchC) {
   ExpectLikeC("%.600f", 1.0 / 3.0);
 }
 
-TEST(WideFormatTest, PointersMatchC) {
+// Two conventions where C libraries differ, kept the same on every system as glibc has them: the
+// Windows C runtime prints no digit for "%#.0o" of 0, and pointers as 16 digits without "0x".
+TEST(WideFormatTest, ConventionsOfGlibc) {
   int Local = 0;
-  ExpectLikeC("%p", static_cast<void*>(&Local));
-  ExpectLikeC("%20p|", static_cast<void*>(&Local));
-  ExpectLikeC("%-20p|", static_cast<void*>(&Local));
-  ExpectLikeC("%p", static_cast<void*>(nullptr));
-  ExpectLikeC("%8p|", static_cast<void*>(nullptr));
+  char Digits[32];
+  std::snprintf(Digits, sizeof(Digits), "0x%llx",
+                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(&Local)));
+  const std::u16string Hex = Widen(Digits);
+  struct FCase {
+    const TCHAR* Format;
+    const void* Pointer;
+    std::u16string Expected;
+  };
+  const FCase Cases[] = {
+      {u"%p", &Local, Hex},
+      {u"%20p|", &Local, std::u16string(20 - Hex.size(), u' ') + Hex + u"|"},
+      {u"%-20p|", &Local, Hex + std::u16string(20 - Hex.size(), u' ') + u"|"},
+      {u"%p", nullptr, u"(nil)"},
+      {u"%8p|", nullptr, u"   (nil)|"},
+  };
+  for (const FCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "row " << (&C - Cases));
+    TCHAR Buffer[64];
+    EXPECT_EQ(FormatInto(Buffer, 64, C.Format, C.Pointer), static_cast<int32>(C.Expected.size()));
+    EXPECT_EQ(std::u16string(Buffer), C.Expected);
+  }
+  TCHAR Buffer[8];
+  EXPECT_EQ(FormatInto(Buffer, 8, u"%#.0o", 0), 1);
+  EXPECT_EQ(std::u16string(Buffer), u"0");
 }
 
 TEST(WideFormatTest, WideTextConversions) {
