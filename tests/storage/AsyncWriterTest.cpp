@@ -1,7 +1,6 @@
 #include "AsyncWriter.h"
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "AsyncTestArchives.h"
+#include "ThreadTestPlatform.h"
 #include "commandline/CoreCommandLine.h"
 #include "threads/ExitRequest.h"
 #include "threads/Sleep.h"
@@ -181,10 +181,7 @@ namespace {
 class FCrashingArchive : public FArchive {
  public:
   FCrashingArchive() { SetIsWriting(true); }
-  void SerializeBytes(void* Data, int64 Length) override {
-    void* Page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    *static_cast<volatile int32*>(Page) = 1;
-  }
+  void SerializeBytes(void* Data, int64 Length) override { WriteToProtectedPage(); }
 };
 }  // namespace
 

@@ -15,8 +15,8 @@ int main(int ArgumentCount, char** Arguments) {
   for (const FExampleFile& Example : MakeExampleFiles()) {
     std::ofstream(Folder / Example.EncryptedName, std::ios::binary) << Example.Encrypted;
     std::ofstream(Folder / Example.PlainName, std::ios::binary) << Example.Plain;
-    std::printf("%s\n%s\n", (Folder / Example.EncryptedName).c_str(),
-                (Folder / Example.PlainName).c_str());
+    std::printf("%s\n%s\n", (Folder / Example.EncryptedName).string().c_str(),
+                (Folder / Example.PlainName).string().c_str());
   }
   return 0;
 }

@@ -16,6 +16,9 @@ struct FEntryInfo {
   uint32 Permissions = 0;
   uint32 OwnerId = 0;
   uint32 GroupId = 0;
+  // The system's attribute bits where it keeps them (Windows: read-only, hidden, system, archive
+  // and the like); 0 elsewhere.
+  uint32 Attributes = 0;
   uint8 bIsFolder : 1 = 0;
   uint8 bIsReadOnly : 1 = 0;
   uint8 bIsValid : 1 = 0;

@@ -4,53 +4,25 @@
 #include <string.h>
 #include <unistd.h>
 
-#include <atomic>
-
+#include "../PendingFileSlotsInternal.h"
 #include "SystemPathInternal.h"
-#include "files/PendingFileTable.h"
 
 namespace {
 
-enum ESlotState : int32 { Free, Filling, Published };
-
-struct FSlot {
-  std::atomic<int32> State{Free};
-  char Path[PATH_MAX];
-};
-
-static_assert(std::atomic<int32>::is_always_lock_free, "a signal handler reads the slot states");
-
-FSlot Slots[FPendingFileTable::SlotCount];
+TPendingFileSlots<char, PATH_MAX> Slots;
 
 }  // namespace
 
 int32 FPendingFileTable::Publish(const TCHAR* Path) {
   const FSystemPath System(Path, false);
   const size_t Length = strlen(System.Get());
-  if (Length == 0 || Length >= sizeof(FSlot::Path)) {
-    return -1;
-  }
-  for (int32 Index = 0; Index < SlotCount; ++Index) {
-    int32 Expected = Free;
-    if (Slots[Index].State.compare_exchange_strong(Expected, Filling)) {
-      memcpy(Slots[Index].Path, System.Get(), Length + 1);
-      Slots[Index].State.store(Published, std::memory_order_release);
-      return Index;
-    }
-  }
-  return -1;
+  return Slots.Publish(System.Get(), Length < PATH_MAX ? static_cast<int32>(Length) : PATH_MAX);
 }
 
 void FPendingFileTable::Clear(int32 Slot) {
-  if (Slot >= 0 && Slot < SlotCount) {
-    Slots[Slot].State.store(Free, std::memory_order_release);
-  }
+  Slots.Clear(Slot);
 }
 
 void FPendingFileTable::RemoveAll() {
-  for (FSlot& Slot : Slots) {
-    if (Slot.State.load(std::memory_order_acquire) == Published) {
-      unlink(Slot.Path);
-    }
-  }
+  Slots.ForEachPublished([](const char* Path) { unlink(Path); });
 }

@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "../MappedViewInternal.h"
 #include "SystemPathInternal.h"
 #include "containers/Array.h"
 #include "files/LastErrorCode.h"
@@ -271,23 +272,18 @@ class FPosixMappedFile final : public IMappedFile {
   int64 GetFileSize() const override { return Size; }
 
   std::unique_ptr<IMappedRegion> MapRegion(int64 Offset, int64 Length) override {
-    // Views start and grow in whole 64 KiB units, a multiple of every page size in use.
-    constexpr int64 Granularity = 64 * 1024;
-    if (Offset < 0 || Offset >= Size || Length <= 0) {
+    FMappedView Plan;
+    if (!FMappedView::Plan(Size, Offset, Length, Plan)) {
       return nullptr;
     }
-    Length = Length < Size - Offset ? Length : Size - Offset;
-    const int64 ViewStart = Offset - Offset % Granularity;
-    int64 ViewLength = (Offset - ViewStart + Length + Granularity - 1) / Granularity * Granularity;
-    ViewLength = ViewStart + ViewLength > Size ? Size - ViewStart : ViewLength;
-    void* View = mmap(nullptr, static_cast<size_t>(ViewLength), PROT_READ, MAP_SHARED, Descriptor,
-                      static_cast<off_t>(ViewStart));
+    void* View = mmap(nullptr, static_cast<size_t>(Plan.Length), PROT_READ, MAP_SHARED, Descriptor,
+                      static_cast<off_t>(Plan.Start));
     if (View == MAP_FAILED) {
       return nullptr;
     }
-    const uint8* Data = static_cast<const uint8*>(View) + (Offset - ViewStart);
-    return std::make_unique<FPosixMappedRegion>(View, static_cast<size_t>(ViewLength), Data,
-                                                Length);
+    const uint8* Data = static_cast<const uint8*>(View) + Plan.RegionOffset;
+    return std::make_unique<FPosixMappedRegion>(View, static_cast<size_t>(Plan.Length), Data,
+                                                Plan.RegionLength);
   }
 
  private:

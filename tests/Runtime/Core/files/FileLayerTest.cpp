@@ -116,6 +116,9 @@ TEST_F(FileLayerTest, VisitFolderRecursivelyStops) {
 
 // A link back up would make the walk endless; every folder is entered once.
 TEST_F(FileLayerTest, LinkCyclesEndTheWalk) {
+  if (QUARNEL_PLATFORM_WINDOWS) {
+    GTEST_SKIP() << "links on Windows need a privilege, and mingw's C++ library cannot make them";
+  }
   std::filesystem::create_directories(Temp / "root/a/b");
   WriteFileText(Temp / "root/a/b/f.bin", "");
   std::filesystem::create_directory_symlink(Temp / "root", Temp / "root/a/b/up");
@@ -172,7 +175,10 @@ TEST_F(FileLayerTest, RemoveFolderTree) {
   WriteFileText(Temp / "tree/locked.bin", "x");
   std::filesystem::create_directory(Temp / "outside");
   WriteFileText(Temp / "outside/precious.bin", "keep");
-  std::filesystem::create_directory_symlink(Temp / "outside", Temp / "tree/a/link");
+  // Links on Windows need a privilege, and mingw's C++ library cannot make them.
+  if (!QUARNEL_PLATFORM_WINDOWS) {
+    std::filesystem::create_directory_symlink(Temp / "outside", Temp / "tree/a/link");
+  }
   ASSERT_TRUE(Layer.SetFileReadOnly(At("tree/locked.bin").Text(), true));
 
   EXPECT_TRUE(Layer.RemoveFolderTree(At("tree").Text()));

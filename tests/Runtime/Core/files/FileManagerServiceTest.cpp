@@ -188,18 +188,21 @@ TEST_F(FileManagerServiceTest, DuplicateFile) {
 // Opening the destination for writing would empty the source, however the same file is named.
 TEST_F(FileManagerServiceTest, DuplicateFileOntoItselfFails) {
   WriteFileText(Temp / "f.bin", "precious");
-  std::filesystem::create_symlink(Temp / "f.bin", Temp / "link.bin");
-  FWideString Relative = At("f.bin");
-  ASSERT_TRUE(MakeRelativePath(Relative, GetBaseFolder()));
   FWideString Upper = At("f.bin");
   Upper[Upper.Length() - 5] = u'F';
 
-  const FWideString Destinations[] = {At("f.bin"),
-                                      Upper,
-                                      Relative,
-                                      At("sub/../f.bin"),
-                                      WideText(Temp.Path().string() + "//f.bin"),
-                                      At("link.bin")};
+  std::vector<FWideString> Destinations = {At("f.bin"), Upper, At("sub/../f.bin"),
+                                           WideText(Temp.Path().string() + "//f.bin")};
+  // No relative path leads to another drive, as the temporary folder may be on Windows.
+  FWideString Relative = At("f.bin");
+  if (MakeRelativePath(Relative, GetBaseFolder())) {
+    Destinations.push_back(Relative);
+  }
+  // Links on Windows need a privilege, and mingw's C++ library cannot make them.
+  if (!QUARNEL_PLATFORM_WINDOWS) {
+    std::filesystem::create_symlink(Temp / "f.bin", Temp / "link.bin");
+    Destinations.push_back(At("link.bin"));
+  }
   for (const FWideString& Destination : Destinations) {
     SCOPED_TRACE(Utf8Text(Destination));
     EXPECT_EQ(Files.DuplicateFile(Destination.Text(), At("f.bin").Text()), ECopyOutcome::Failed);
@@ -361,7 +364,11 @@ TEST_F(FileManagerServiceTest, ListEntriesRecursively) {
   WriteFileText(Temp / "start/skip.bin", "");
   WriteFileText(Temp / "start/sub/b.txt", "");
   WriteFileText(Temp / "start/sub/deeper/c.txt", "");
-  std::filesystem::create_directory_symlink(Temp / "start", Temp / "start/sub/up");
+  // Links on Windows need a privilege, and mingw's C++ library cannot make them.
+  const bool bLinked = !QUARNEL_PLATFORM_WINDOWS;
+  if (bLinked) {
+    std::filesystem::create_directory_symlink(Temp / "start", Temp / "start/sub/up");
+  }
   const std::string Start = (Temp / "start").string();
 
   TArray<FWideString> Found;
@@ -374,7 +381,7 @@ TEST_F(FileManagerServiceTest, ListEntriesRecursively) {
   EXPECT_EQ(Utf8Text(Found[2]), Start + "/sub/deeper/c.txt");
 
   Files.ListEntriesRecursively(Found, WideText(Start).Text(), u"*", false, true, false);
-  EXPECT_EQ(Found.Num(), 6);
+  EXPECT_EQ(Found.Num(), bLinked ? 6 : 5);
 }
 
 TEST_F(FileManagerServiceTest, Times) {

@@ -17,7 +17,8 @@ class FileWriterArchiveTest : public testing::Test {
  protected:
   void SetUp() override {
     const FWideString Path = WideText((Temp / "f.bin").string());
-    std::unique_ptr<IOpenFile> File = Physical.OpenForWrite(Path.Text(), false, false);
+    // Shared for reading, so that the test sees what reached the file while the writer holds it.
+    std::unique_ptr<IOpenFile> File = Physical.OpenForWrite(Path.Text(), false, true);
     ASSERT_TRUE(File);
     Writer = std::make_unique<FFileWriterArchive>(
         std::make_unique<FFaultyOpenFile>(std::move(File), Plan), Path.Text(), 0, 2, 4096);

@@ -25,7 +25,7 @@ TEST(PendingFileTableTest, RemovesExactlyThePublishedFiles) {
   EXPECT_EQ(FPendingFileTable::Publish(WideText((Temp / "extra").string()).Text()), -1);
   FPendingFileTable::Clear(Slots[0]);
   FPendingFileTable::Clear(-1);
-  const std::string LongName = (Temp / std::string(5000, 'a')).string();
+  const std::string LongName = (Temp / std::string(40000, 'a')).string();
   EXPECT_EQ(FPendingFileTable::Publish(WideText(LongName).Text()), -1);
 
   FPendingFileTable::RemoveAll();

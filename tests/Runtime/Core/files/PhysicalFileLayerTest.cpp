@@ -1,9 +1,6 @@
-#include "files/PhysicalFileLayer.h"
-
-#include <fcntl.h>
+// The physical layer's behaviour that every system shares; what only one system has is tested
+// beside its own sources' tests, in Posix/ and Windows/.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,23 +8,11 @@
 #include <vector>
 
 #include "FileContents.h"
-#include "TempFolder.h"
-#include "Utf8Text.h"
+#include "PhysicalFileLayerFixture.h"
 #include "files/LastErrorCode.h"
-#include "paths/BaseFolder.h"
 #include "paths/Paths.h"
-#include "strings/ByteNameConversion.h"
 
 namespace {
-
-class PhysicalFileLayerTest : public testing::Test {
- protected:
-  FWideString At(const std::string& Name) const { return WideText((Temp / Name).string()); }
-
-  FTempFolder Temp;
-  FPhysicalFileLayer Physical;
-  IPlatformFileLayer& Layer = Physical;
-};
 
 std::vector<std::string> VisitNames(IPlatformFileLayer& Layer, const FWideString& Folder,
                                     bool& bResult) {
@@ -41,28 +26,6 @@ std::vector<std::string> VisitNames(IPlatformFileLayer& Layer, const FWideString
 }
 
 }  // namespace
-
-TEST_F(PhysicalFileLayerTest, MakeSystemPath) {
-  const std::string Base = Utf8Text(GetBaseFolder());
-  struct FCase {
-    const TCHAR* Path;
-    bool bFolder;
-    std::string Expected;
-  };
-  const FCase Cases[] = {
-      {u"a.bin", false, Base + "a.bin"},
-      {u"/a//b\\c/", true, "/a/b/c"},
-      {u"/a//b\\c/", false, "/a/b/c/"},
-      {u"//srv//share/x", false, "//srv/share/x"},
-      {u"/", true, "/"},
-      {u"", true, Base.substr(0, Base.size() - 1)},
-      {nullptr, false, Base},
-  };
-  for (const FCase& C : Cases) {
-    SCOPED_TRACE(testing::Message() << "row " << (&C - Cases));
-    EXPECT_EQ(Utf8Text(FPhysicalFileLayer::MakeSystemPath(C.Path, C.bFolder)), C.Expected);
-  }
-}
 
 TEST_F(PhysicalFileLayerTest, FileAndFolderQueries) {
   WriteFileText(Temp / "file.bin", "12345");
@@ -180,10 +143,6 @@ TEST_F(PhysicalFileLayerTest, OpenRefusals) {
   std::filesystem::create_directory(Temp / "dir");
   EXPECT_FALSE(Layer.OpenForRead(At("dir").Text(), false));
   EXPECT_FALSE(Layer.OpenForRead(At("missing").Text(), false));
-  // Neither reads as a file of known size; a FIFO without a writer must not block the open.
-  ASSERT_EQ(mkfifo((Temp / "fifo").c_str(), 0600), 0);
-  EXPECT_FALSE(Layer.OpenForRead(At("fifo").Text(), false));
-  EXPECT_FALSE(Layer.OpenForRead(u"/dev/zero", false));
   EXPECT_FALSE(Layer.OpenForWrite(At("dir").Text(), false, false));
   EXPECT_FALSE(Layer.OpenForWrite(At("no/such/folder/f.bin").Text(), false, false));
 }
@@ -211,15 +170,11 @@ TEST_F(PhysicalFileLayerTest, ReadOnlyFilesAreKept) {
 }
 
 TEST_F(PhysicalFileLayerTest, FileOpenForWritingRefusesDeletion) {
-  WriteFileText(Temp / "other.bin", "x");
   std::unique_ptr<IOpenFile> Writer = Layer.OpenForWrite(At("f.bin").Text(), false, false);
   ASSERT_TRUE(Writer);
-  std::unique_ptr<IOpenFile> Reader = Layer.OpenForRead(At("other.bin").Text(), false);
 
   EXPECT_FALSE(Layer.DeleteOneFile(At("f.bin").Text()));
   EXPECT_TRUE(std::filesystem::exists(Temp / "f.bin"));
-  // Only writers hold a file.
-  EXPECT_TRUE(Layer.DeleteOneFile(At("other.bin").Text()));
 
   Writer.reset();
   EXPECT_TRUE(Layer.DeleteOneFile(At("f.bin").Text()));
@@ -258,23 +213,21 @@ TEST_F(PhysicalFileLayerTest, ReplaceRefusesWhatTheLayerProtects) {
   ASSERT_TRUE(Layer.SetFileReadOnly(At("locked.bin").Text(), true));
   std::unique_ptr<IOpenFile> Writer = Layer.OpenForWrite(At("held.bin").Text(), false, false);
   ASSERT_TRUE(Writer);
-  ASSERT_EQ(mkfifo((Temp / "fifo").c_str(), 0600), 0);
 
-  for (const char* Destination : {"folder", "locked.bin", "held.bin", "fifo"}) {
+  for (const char* Destination : {"folder", "locked.bin", "held.bin"}) {
     SCOPED_TRACE(Destination);
     WriteFileText(Temp / "new.bin", "N");
     EXPECT_FALSE(Layer.ReplaceOneFile(At(Destination).Text(), At("new.bin").Text()));
     EXPECT_EQ(ReadFileText(Temp / "new.bin"), "N");
   }
   EXPECT_TRUE(std::filesystem::is_directory(Temp / "folder"));
-  EXPECT_TRUE(std::filesystem::is_fifo(Temp / "fifo"));
   EXPECT_EQ(ReadFileText(Temp / "locked.bin"), "L");
   Writer.reset();
   EXPECT_TRUE(Layer.ReplaceOneFile(At("held.bin").Text(), At("new.bin").Text()));
   Layer.SetFileReadOnly(At("locked.bin").Text(), false);
 }
 
-// Nothing already at the name is ever opened, emptied or followed, not even a dangling link.
+// Nothing already at the name is ever opened or emptied.
 TEST_F(PhysicalFileLayerTest, CreateNewFileTakesOnlyAFreeName) {
   WriteFileText(Temp / "target.bin", "target");
   struct FCase {
@@ -283,12 +236,6 @@ TEST_F(PhysicalFileLayerTest, CreateNewFileTakesOnlyAFreeName) {
   };
   const FCase Cases[] = {
       {"a file", [](const auto& At, const auto&) { WriteFileText(At, "planted"); }},
-      {"a link to a file",
-       [](const auto& At, const auto& Target) { std::filesystem::create_symlink(Target, At); }},
-      {"a dangling link",
-       [](const auto& At, const auto& Target) {
-         std::filesystem::create_symlink(Target.parent_path() / "created-through-link", At);
-       }},
       {"a folder", [](const auto& At, const auto&) { std::filesystem::create_directory(At); }},
   };
   for (const FCase& C : Cases) {
@@ -298,77 +245,16 @@ TEST_F(PhysicalFileLayerTest, CreateNewFileTakesOnlyAFreeName) {
     EXPECT_FALSE(Layer.CreateNewFile(WideText(At.string()).Text()));
     EXPECT_TRUE(IsEntryExistsCode(GetLastErrorCode()));
     EXPECT_EQ(ReadFileText(Temp / "target.bin"), "target");
-    EXPECT_FALSE(std::filesystem::exists(Temp / "created-through-link"));
     std::filesystem::remove(At);
   }
 
   std::unique_ptr<IOpenFile> File = Layer.CreateNewFile(At("staged.tmp").Text());
   ASSERT_TRUE(File);
   EXPECT_TRUE(File->WriteBytes(reinterpret_cast<const uint8*>("new"), 3));
-  EXPECT_EQ(std::filesystem::status(Temp / "staged.tmp").permissions(),
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  // Held open for writing, like any file this layer writes.
-  EXPECT_FALSE(Layer.DeleteOneFile(At("staged.tmp").Text()));
   File.reset();
   EXPECT_EQ(ReadFileText(Temp / "staged.tmp"), "new");
   EXPECT_FALSE(Layer.CreateNewFile(At("no/such/folder/f.bin").Text()));
   EXPECT_FALSE(IsEntryExistsCode(GetLastErrorCode()));
-}
-
-TEST_F(PhysicalFileLayerTest, SetAccessLikeAnotherFile) {
-  const mode_t Mask = umask(022);
-  umask(Mask);
-  WriteFileText(Temp / "model.bin", "m");
-  struct FCase {
-    const char* Name;
-    mode_t ModelMode;
-    // Where the model's access is not valid: a file that does not exist.
-    bool bMissingModel;
-    mode_t Expected;
-  };
-  const FCase Cases[] = {
-      {"private", 0600, false, 0600},
-      {"group readable", 0640, false, 0640},
-      {"set-group-id kept", 02750, false, 02750},
-      {"no model: as created", 0, true, 0666 & ~Mask},
-  };
-  for (const FCase& C : Cases) {
-    SCOPED_TRACE(C.Name);
-    if (!C.bMissingModel) {
-      ASSERT_EQ(chmod((Temp / "model.bin").c_str(), C.ModelMode), 0);
-    }
-    const FEntryInfo Model =
-        Layer.QueryEntryInfo(At(C.bMissingModel ? "none" : "model.bin").Text());
-    EXPECT_EQ(Model.Permissions, C.bMissingModel ? 0u : C.ModelMode);
-    std::unique_ptr<IOpenFile> File = Layer.CreateNewFile(At("new.bin").Text());
-    ASSERT_TRUE(File);
-    EXPECT_TRUE(File->SetAccessLike(Model));
-    File.reset();
-    struct stat Status {};
-    ASSERT_EQ(stat((Temp / "new.bin").c_str(), &Status), 0);
-    EXPECT_EQ(Status.st_mode & 07777, C.Expected);
-    std::filesystem::remove(Temp / "new.bin");
-  }
-}
-
-// Giving a file away takes root; anyone else keeps the owner and still gets the bits.
-TEST_F(PhysicalFileLayerTest, SetAccessLikeKeepsTheOwnerWherePermitted) {
-  if (geteuid() != 0) {
-    GTEST_SKIP() << "only root may give a file to another user";
-  }
-  WriteFileText(Temp / "model.bin", "m");
-  ASSERT_EQ(chown((Temp / "model.bin").c_str(), 4321, 8765), 0);
-  ASSERT_EQ(chmod((Temp / "model.bin").c_str(), 04750), 0);
-  std::unique_ptr<IOpenFile> File = Layer.CreateNewFile(At("new.bin").Text());
-  ASSERT_TRUE(File);
-  EXPECT_TRUE(File->SetAccessLike(Layer.QueryEntryInfo(At("model.bin").Text())));
-  File.reset();
-  struct stat Status {};
-  ASSERT_EQ(stat((Temp / "new.bin").c_str(), &Status), 0);
-  EXPECT_EQ(Status.st_uid, 4321u);
-  EXPECT_EQ(Status.st_gid, 8765u);
-  // Set after the owner, whose change would have cleared it.
-  EXPECT_EQ(Status.st_mode & 07777, 04750u);
 }
 
 TEST_F(PhysicalFileLayerTest, FlushFolderToDisk) {
@@ -391,11 +277,9 @@ TEST_F(PhysicalFileLayerTest, VisitFolderEntries) {
   std::filesystem::create_directories(Temp / "dir/sub");
   WriteFileText(Temp / "dir/.hidden", "");
   WriteFileText(Temp / "dir/a.bin", "");
-  std::filesystem::create_directory_symlink(Temp / "dir/sub", Temp / "dir/link");
   const std::string Dir = (Temp / "dir").string();
   EXPECT_EQ(VisitNames(Layer, WideText(Dir), bResult),
-            (std::vector<std::string>{Dir + "/.hidden", Dir + "/a.bin", Dir + "/link [folder]",
-                                      Dir + "/sub [folder]"}));
+            (std::vector<std::string>{Dir + "/.hidden", Dir + "/a.bin", Dir + "/sub [folder]"}));
   EXPECT_TRUE(bResult);
   // Paths are the folder text as given, joined.
   EXPECT_EQ(VisitNames(Layer, WideText(Dir + "/"), bResult).front(), Dir + "/.hidden");
@@ -414,41 +298,7 @@ TEST_F(PhysicalFileLayerTest, VisitFolderEntries) {
         return Info.bIsValid;
       }));
   std::sort(Sizes.begin(), Sizes.end());
-  EXPECT_EQ(Sizes, (std::vector<std::string>{".hidden=0", "a.bin=0", "link=-1", "sub=-1"}));
-}
-
-// A name that is not UTF-8 is kept byte for byte: listed, found, opened and resolved again.
-TEST_F(PhysicalFileLayerTest, NameThatIsNotUtf8) {
-  const std::string Name = "bad\xff.bin";
-  WriteFileText(Temp / Name, "x");
-
-  std::vector<FWideString> Found;
-  EXPECT_TRUE(
-      Layer.VisitFolder(WideText(Temp.Path().string()).Text(), [&](const TCHAR* Path, bool) {
-        Found.emplace_back(Path);
-        return true;
-      }));
-  ASSERT_EQ(Found.size(), 1u);
-  const FByteNameBuffer Listed(NamePart(Found[0]).Text());
-  EXPECT_EQ(std::string(Listed.Get(), Listed.Length()), Name);
-  EXPECT_TRUE(Layer.IsFilePresent(Found[0].Text()));
-  EXPECT_TRUE(Layer.OpenForRead(Found[0].Text(), false));
-  EXPECT_EQ(NamePart(Layer.GetPathAsStored(Found[0].Text())), NamePart(Found[0]));
-}
-
-// Text that no name decodes to (a lone U+D800) names nothing, not the file its '?' form names.
-TEST_F(PhysicalFileLayerTest, TextWithoutANameReachesNoFile) {
-  WriteFileText(Temp / "bad?.bin", "x");
-  FWideString Path = At("bad");
-  Path += u"\xD800.bin";
-  EXPECT_FALSE(Layer.IsFilePresent(Path.Text()));
-  EXPECT_FALSE(Layer.OpenForRead(Path.Text(), false));
-  EXPECT_FALSE(Layer.OpenForWrite(Path.Text(), false, false));
-  EXPECT_FALSE(Layer.DeleteOneFile(Path.Text()));
-  EXPECT_EQ(ReadFileText(Temp / "bad?.bin"), "x");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Temp.Path()),
-                          std::filesystem::directory_iterator()),
-            1);
+  EXPECT_EQ(Sizes, (std::vector<std::string>{".hidden=0", "a.bin=0", "sub=-1"}));
 }
 
 TEST_F(PhysicalFileLayerTest, ModifiedTime) {
@@ -467,13 +317,10 @@ TEST_F(PhysicalFileLayerTest, ModifiedTime) {
   EXPECT_FALSE(TimeB.IsKnown());
 }
 
-TEST_F(PhysicalFileLayerTest, PathAsStored) {
-  WriteFileText(Temp / "f.bin", "x");
-  std::filesystem::create_symlink(Temp / "f.bin", Temp / "link.bin");
-  const std::string Stored = std::filesystem::canonical(Temp / "f.bin").string();
-  EXPECT_EQ(Utf8Text(Layer.GetPathAsStored(At("link.bin").Text())), Stored);
+// What cannot be opened comes back as the full path, in '/' form.
+TEST_F(PhysicalFileLayerTest, PathAsStoredOfAMissingFile) {
   EXPECT_EQ(Utf8Text(Layer.GetPathAsStored(WideText(Temp.Path().string() + "//missing").Text())),
-            Temp.Path().string() + "/missing");
+            (Temp.Path() / "missing").generic_string());
 }
 
 TEST_F(PhysicalFileLayerTest, MappedRegions) {
