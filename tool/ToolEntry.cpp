@@ -2,15 +2,14 @@
 #include "ToolEntry.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "InterruptHandlerInternal.h"
 #include "OptionMap.h"
 #include "PrintMessage.h"
 #include "StorageFileTool.h"
+#include "ToolArgumentsInternal.h"
 #include "ToolVersion.h"
 #include "commandline/ProcessArgumentScrub.h"
-#include "strings/ByteNameConversion.h"
 #include "strings/TextCompare.h"
 
 namespace {
@@ -32,14 +31,7 @@ void ScrubKeyArguments(int ArgumentCount, char** ProcessArguments,
 
 int RunToolEntry(int ArgumentCount, char** Arguments) {
   InstallInterruptHandler();
-  TArray<FWideString> OptionArguments;
-  for (int Index = 1; Index < ArgumentCount; ++Index) {
-    const char* Argument = Arguments[Index] != nullptr ? Arguments[Index] : "";
-    const size_t Length = std::strlen(Argument);
-    // The system caps an argument far below this; the cap only keeps the count in range.
-    const int32 Count = Length < 0x7FFFFFFF ? static_cast<int32>(Length) : 0x7FFFFFFF;
-    OptionArguments.Add(DecodeByteName(Argument, Count));
-  }
+  TArray<FWideString> OptionArguments = ReadToolArguments(ArgumentCount, Arguments);
   ScrubKeyArguments(ArgumentCount, Arguments, OptionArguments);
   FOptionMap Options = BuildOptionMap(OptionArguments);
   for (FWideString& Argument : OptionArguments) {

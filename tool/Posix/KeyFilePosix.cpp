@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "../KeyFileInternal.h"
+#include "../KeyLineInternal.h"
 #include "../TerminalInternal.h"
 #include "files/PhysicalFileLayer.h"
 #include "strings/ByteNameConversion.h"
@@ -17,36 +18,14 @@ namespace {
 termios PromptSaved{};
 std::atomic<bool> bPromptSilent{false};
 
-bool HasLineBreak(const uint8* Bytes, int32 Count) {
-  for (int32 Index = 0; Index < Count; ++Index) {
-    if (Bytes[Index] == '\n') {
-      return true;
-    }
-  }
-  return false;
-}
-
-// Reads until a line break, the end or Capacity bytes; a terminal gives one line per read.
 int32 ReadLineStart(int Handle, uint8* Buffer, int32 Capacity) {
-  int32 Used = 0;
-  while (Used < Capacity) {
-    const ssize_t Read = read(Handle, Buffer + Used, static_cast<size_t>(Capacity - Used));
-    if (Read < 0 && errno == EINTR) {
-      continue;
-    }
-    if (Read < 0) {
-      return -1;
-    }
-    if (Read == 0) {
-      break;
-    }
-    const bool bLineEnded = HasLineBreak(Buffer + Used, static_cast<int32>(Read));
-    Used += static_cast<int32>(Read);
-    if (bLineEnded) {
-      break;
-    }
-  }
-  return Used;
+  return ReadKeyLineStart(Buffer, Capacity, [Handle](uint8* Destination, int32 Count) {
+    ssize_t Read = 0;
+    do {
+      Read = read(Handle, Destination, static_cast<size_t>(Count));
+    } while (Read < 0 && errno == EINTR);
+    return static_cast<int32>(Read < 0 ? -1 : Read);
+  });
 }
 
 // A key typed at the terminal: prompted on standard error, not echoed, the line break still shown.

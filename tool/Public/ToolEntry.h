@@ -1,8 +1,8 @@
 // The process entry of Quarnel, kept in the library so that tests drive the same code.
 #pragma once
 
-// Reads the options from the arguments, decoded without loss as byte names (DecodeByteName) so
-// that any path the system holds can be given, runs the tool and prints "Files Processed:
+// Reads the options from the arguments as the system holds them, decoded without loss (see
+// ReadToolArguments) so that any path can be given, runs the tool and prints "Files Processed:
 // <count>" when the options were valid; with -version or --version it prints the version instead
 // and does nothing else. Returns 0 unless -exitstatus asks for the outcome in the exit code
 // (FStorageFileTool::GetExitCode); what is printed is the same either way. Arguments is main's

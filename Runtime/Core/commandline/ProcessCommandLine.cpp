@@ -2,7 +2,6 @@
 #include "commandline/ProcessCommandLine.h"
 
 #include "CommandLineCharsInternal.h"
-#include "ProcessCommandLineInternal.h"
 
 namespace {
 

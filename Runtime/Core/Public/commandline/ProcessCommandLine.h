@@ -3,7 +3,13 @@
 #pragma once
 
 #include "CoreTypes.h"
+#include "containers/Array.h"
 #include "strings/WideString.h"
+
+// The process's arguments, the executable first, as the system reports them, read anew at each
+// call; empty when it cannot tell. Bytes that are not valid UTF-8 are kept as escapes
+// (DecodeByteName), never refused.
+TArray<FWideString> ReadProcessArguments();
 
 // The executable and its arguments joined by single spaces; built once, on first call (from any
 // thread), and kept for the life of the process. Empty when the system does not tell.

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "../ProcessCommandLineInternal.h"
+#include "commandline/ProcessCommandLine.h"
 #include "strings/ByteNameConversion.h"
 
 TArray<FWideString> ReadProcessArguments() {
