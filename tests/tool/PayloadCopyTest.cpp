@@ -1,12 +1,12 @@
 #include "PayloadCopyInternal.h"
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "AsyncReader.h"
+#include "ThreadTestPlatform.h"
 #include "threads/ExitRequest.h"
 
 namespace {
@@ -73,10 +73,7 @@ class FCrashingSource : public FArchive {
   FCrashingSource() { SetIsReading(true); }
   // More than the ring holds, so that a thread reads it.
   int64 GetTotalSize() override { return 1 << 20; }
-  void SerializeBytes(void* Data, int64 Length) override {
-    void* Page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    *static_cast<volatile int32*>(Page) = 1;
-  }
+  void SerializeBytes(void* Data, int64 Length) override { WriteToProtectedPage(); }
 };
 
 }  // namespace

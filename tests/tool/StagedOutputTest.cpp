@@ -115,6 +115,10 @@ TEST(StagedOutputTest, PlantedEntryAtTheTemporaryNameIsNeverWritten) {
   };
   for (const FCase C : {FCase{"link", true}, FCase{"file", false}}) {
     SCOPED_TRACE(C.Name);
+    // Links on Windows need a privilege, and mingw's C++ library cannot make them.
+    if (C.bLink && QUARNEL_PLATFORM_WINDOWS) {
+      continue;
+    }
     FTempFolder Temp;
     WriteFileText(Temp / "target.bin", "target");
     WriteFileText(Temp / "out.bin", "old");
@@ -140,6 +144,8 @@ TEST(StagedOutputTest, PlantedEntryAtTheTemporaryNameIsNeverWritten) {
   }
 }
 
+// Permission bits: Windows keeps none, its files take their folder's access.
+#if QUARNEL_PLATFORM_POSIX
 // Only the owner may read the temporary file until it is complete; the output then gets the
 // bits of the file it replaces, or those a new file gets.
 TEST(StagedOutputTest, OutputGetsItsAccessOnlyOnceInPlace) {
@@ -175,6 +181,7 @@ TEST(StagedOutputTest, OutputGetsItsAccessOnlyOnceInPlace) {
     EXPECT_EQ(Status.st_mode & 07777, C.Expected);
   }
 }
+#endif
 
 // Until it is put in place the temporary file is listed for removal on an interruption; after,
 // the output is not.
@@ -186,8 +193,10 @@ TEST(StagedOutputTest, PendingOnlyWhileStaged) {
   const std::string Staged = Utf8Text(Output.GetTemporaryPath());
   Writer.reset();
   FPendingFileTable::RemoveAll();
-  EXPECT_FALSE(std::filesystem::exists(Staged));
   EXPECT_FALSE(Output.PutInPlace());
+  // Looked at once the file is closed, which PutInPlace does: on Windows a removed file that is
+  // still open keeps its name until then.
+  EXPECT_FALSE(std::filesystem::exists(Staged));
 
   FStagedOutput Second(WideText((Temp / "out.bin").string()));
   Writer = Second.OpenWriter();
