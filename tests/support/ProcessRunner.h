@@ -17,6 +17,9 @@ struct FProcessResult {
   int Signal = 0;
   // The program outlived the time limit and was killed.
   bool bTimedOut = false;
+  // Windows programs end their lines in CR LF; there the output texts above hold each as the LF
+  // the Linux build prints, and this tells whether every line of standard output ended so.
+  bool bLinesEndInCrLf = true;
   // With FProcessSettings::TypedAtTerminal: what the terminal showed while the text was typed,
   // and whether it echoed typing again once the program had ended.
   std::string TerminalShown;

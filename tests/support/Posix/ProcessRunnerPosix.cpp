@@ -1,5 +1,5 @@
 // Child processes for tests: output through pipes, a deadline, limits and a traced hold.
-#include "ProcessRunner.h"
+#include "../ProcessRunner.h"
 
 #include <elf.h>
 #include <fcntl.h>
