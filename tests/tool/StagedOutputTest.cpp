@@ -193,9 +193,14 @@ TEST(StagedOutputTest, PendingOnlyWhileStaged) {
   const std::string Staged = Utf8Text(Output.GetTemporaryPath());
   Writer.reset();
   FPendingFileTable::RemoveAll();
-  EXPECT_FALSE(Output.PutInPlace());
-  // Looked at once the file is closed, which PutInPlace does: on Windows a removed file that is
-  // still open keeps its name until then.
+  // On Windows a file removed while open goes only at its last close, and a rename before that
+  // may still move it; the process ends right after its control handler has removed the files,
+  // so there the staged file is only closed here.
+  if (QUARNEL_PLATFORM_WINDOWS) {
+    Output.Discard();
+  } else {
+    EXPECT_FALSE(Output.PutInPlace());
+  }
   EXPECT_FALSE(std::filesystem::exists(Staged));
 
   FStagedOutput Second(WideText((Temp / "out.bin").string()));
