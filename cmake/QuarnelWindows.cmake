@@ -18,6 +18,8 @@ if(NOT QuarnelTbbMallocDll)
   message(FATAL_ERROR "TBB::tbbmalloc names no DLL")
 endif()
 file(COPY ${QuarnelTbbMallocDll} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+# Installed beside Quarnel.exe, where Windows looks first.
+install(FILES ${QuarnelTbbMallocDll} DESTINATION bin)
 
 # Under Wine the prefix is made here, once, before any test: tests started in parallel would
 # otherwise race to create it.
