@@ -5,7 +5,8 @@
 # of its own, then the threading tests (ctest label "threads") and the folder stress test under
 # ThreadSanitizer, and finally the fuzz targets, each replaying its checked-in corpus and fuzzing
 # for a fixed number of runs. After the plain run, scripts/check-package.sh checks the man page
-# and the .deb made from that build.
+# and the .deb made from that build. Last, scripts/test-windows.sh cross-builds Quarnel.exe and
+# runs its suites under Wine.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -41,3 +42,6 @@ ctest --test-dir build/tsan --output-on-failure -R '^QuarnelFolderStressTest\.'
 
 # The fuzz targets build with clang in a folder of their own; scripts/fuzz.sh runs them longer.
 run_suite build/fuzz -C fuzz/BuildSettings.cmake
+
+# Quarnel.exe, cross-built with mingw-w64, and its suites under Wine.
+scripts/test-windows.sh
