@@ -73,11 +73,16 @@ struct FProcessSettings {
 // fails before the program starts exits with 127 and names the failed step on its standard error.
 FProcessResult RunProcess(const std::filesystem::path& Program,
                           const std::vector<std::string>& Arguments,
-                          const std::filesystem::path& WorkingFolder, int TimeoutSeconds = 60);
-FProcessResult RunProcess(const std::filesystem::path& Program,
-                          const std::vector<std::string>& Arguments,
                           const std::filesystem::path& WorkingFolder,
                           const FProcessSettings& Settings);
+inline FProcessResult RunProcess(const std::filesystem::path& Program,
+                                 const std::vector<std::string>& Arguments,
+                                 const std::filesystem::path& WorkingFolder,
+                                 int TimeoutSeconds = 60) {
+  FProcessSettings Settings;
+  Settings.TimeoutSeconds = TimeoutSeconds;
+  return RunProcess(Program, Arguments, WorkingFolder, Settings);
+}
 
 // Whether a child started by RunProcess has not ended yet; for WhileRunning, during which the
 // child is never reaped, so its id stays its own.

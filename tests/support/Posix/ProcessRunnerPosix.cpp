@@ -322,14 +322,6 @@ int TraceUntilExit(pid_t Child, const FProcessSettings& Settings) {
 
 FProcessResult RunProcess(const std::filesystem::path& Program,
                           const std::vector<std::string>& Arguments,
-                          const std::filesystem::path& WorkingFolder, int TimeoutSeconds) {
-  FProcessSettings Settings;
-  Settings.TimeoutSeconds = TimeoutSeconds;
-  return RunProcess(Program, Arguments, WorkingFolder, Settings);
-}
-
-FProcessResult RunProcess(const std::filesystem::path& Program,
-                          const std::vector<std::string>& Arguments,
                           const std::filesystem::path& WorkingFolder,
                           const FProcessSettings& Settings) {
   FProcessResult Result;
