@@ -259,6 +259,23 @@ def main():
             (f"{size} MiB peak resident memory at most 16 MiB",
              max(s.peak_kib for name in (decrypt, encrypt) for s in samples[name]) <= 16 * 1024),
         ]
+    # Folders run on the default worker count: one per processor this process may run on.
+    workers = len(os.sched_getaffinity(0))
+    for name in figures:
+        match = re.match(r"(.*): cp -r$", name)
+        if not match:
+            continue
+        title = match.group(1)
+        decrypt = f"{title}: Quarnel decrypt"
+        if title.endswith(" x 1 KiB"):
+            targets += [
+                (f"{title} at most 1.5 x cp -r", median[decrypt] <= 1.5 * median[name]),
+                (f"{title} at least 2 x as fast as the peer",
+                 2 * median[decrypt] <= median[f"{title}: peer decrypt"]),
+            ]
+        targets.append(
+            (f"{title} peak resident memory at most 16 MiB + 4 MiB x {workers} workers",
+             max(s.peak_kib for s in samples[decrypt]) <= (16 + 4 * workers) * 1024))
     print("\nTargets (medians):")
     for what, met in targets:
         print(f"  {'meets ' if met else 'MISSED'}  {what}")
