@@ -45,8 +45,8 @@ namespace {
 
 // The plain bytes in flight between the input and the writer's thread, read and handed over in
 // steps of an eighth (512 KiB). Measured on a 256 MiB encryption on a busy two-core machine:
-// 2,800 futex calls and 0.13 s of user time, where the 128 KiB ring with its 64 KiB copies took
-// 37,000 and 1.8 s; the run stays at 13 MiB of resident memory.
+// about 1,700 futex calls and 0.06 s of user time, where the 128 KiB ring with its 64 KiB copies
+// took 35,000 and over 1 s; the run peaks at 14 MiB of resident memory.
 constexpr int32 AsyncWriterBufferSize = 4 << 20;
 constexpr int32 IvSize = 12;
 constexpr const char* PayloadWriteFailure = "Error: error while writing and encrypting file.\n";

@@ -14,9 +14,10 @@
 namespace {
 
 // The decrypted bytes in flight between the reader's thread and the output file, handed over in
-// steps of an eighth (512 KiB). Measured on a 1 GiB decryption on a busy two-core machine: 6,800
-// futex calls and 0.2 s of user time, where a 64 KiB ring took 76,000 and 4.5 s; the whole run
-// stays at 13 MiB of resident memory, within the 16 MiB a single file may take.
+// steps of an eighth (512 KiB). Measured on a 1 GiB decryption on a busy two-core machine: about
+// 7,000 futex calls and 0.24 s of user time, where a 64 KiB ring took 35,000 and 1.2 s; the run
+// peaks at 14 MiB of resident memory, within the 16 MiB a single file may take. In folder mode
+// each worker holds one such ring, about 4.2 MiB with its buffers.
 constexpr int32 AsyncReaderBufferSize = 4 << 20;
 constexpr int32 NonceSize = 12;
 constexpr const char* WritingFailure = "Error: error while writing file.\n";
