@@ -1,9 +1,15 @@
 // Runs the built Quarnel binary and compares its whole output byte for byte. A new case is one
-// row of the table.
+// row of the table. Rows and tests that need what only POSIX has (FIFOs, /dev, links, permission
+// bits, signals, file size limits, traced holds, terminals, the launcher script) stand between
+// QUARNEL_PLATFORM_POSIX lines; Windows runs the rest, and its own table beside it.
 #include <gtest/gtest.h>
+
+#include "PlatformSetup.h"
+#if QUARNEL_PLATFORM_POSIX
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -115,10 +121,12 @@ void ExpectNoOutput(const fs::path& Folder) {
   EXPECT_FALSE(fs::exists(Folder / "out.bin"));
 }
 
+#if QUARNEL_PLATFORM_POSIX
 void MakeFifo(const fs::path& Path) {
   fs::create_directories(Path.parent_path());
   ASSERT_EQ(mkfifo(Path.c_str(), 0600), 0) << Path;
 }
+#endif
 
 // The header the tool writes, and a tag that opens with the key.
 void ExpectEncryptionOf(const fs::path& Path, const std::string& Plain) {
@@ -407,9 +415,10 @@ const FCase Cases[] = {
          "Error: could not handle file: in/\xC4\x8D"
          "asopis \xE2\x9C\x93.qh.\n" +
          NoFiles,
+     // UTF-8 on every system; a plain char name would be taken in the ANSI code page on Windows.
      [](const fs::path& F) {
-       Put(F / "in/\xC4\x8D"
-               "asopis \xE2\x9C\x93.qh",
+       Put(F / u8"in/\xC4\x8D"
+               u8"asopis \xE2\x9C\x93.qh",
            "short");
      },
      nullptr},
@@ -428,6 +437,8 @@ const FCase Cases[] = {
        ExpectOutput(F / "out/\xc4\x8d\xe2\x9c\x93.qh", "utf-8");
        ExpectOutput(F / "out/d\xe9j\xe0/x.qh", "below");
      }},
+#if QUARNEL_PLATFORM_POSIX
+    // Windows names are UTF-16 text, never bytes that are not UTF-8.
     {"FolderPrintsNamesThatAreNotUtf8AsTheirBytes", Title("in", "out"),
      TooSmall + "Error: could not handle file: in/caf\xe9.qh.\n" + NoFiles,
      [](const fs::path& F) { Put(F / "in/caf\xe9.qh", "short"); }, nullptr},
@@ -437,6 +448,7 @@ const FCase Cases[] = {
     {"EncryptInputNameThatIsNotUtf8", Encrypt("\xff.bin", "out\xe9.qh"), OneFile,
      [](const fs::path& F) { Put(F / "\xff.bin", Text); },
      [](const fs::path& F) { ExpectEncryptionOf(F / "out\xe9.qh", Text); }},
+#endif
     // No file is processed, even those whose folders could be made.
     {"FolderOutputCannotBeCreated", Title("in", "blocker"),
      "Error: could not create directory in output path.\n" + NoFiles,
@@ -463,6 +475,7 @@ const FCase Cases[] = {
        EXPECT_NE(One.substr(18, 16), Two.substr(18, 16));
        EXPECT_NE(One.substr(42), Two.substr(42));
      }},
+#if QUARNEL_PLATFORM_POSIX
     // Faults. Writes past the file-size limit fail part-way through the output.
     {"TitleWriteFailsPastTheFileSizeLimit", Title("in.qh", "out.bin"), WritingFile + NoFiles,
      [](const fs::path& F) {
@@ -525,6 +538,7 @@ const FCase Cases[] = {
        ExpectOutput(F / "out/a.qh", "a");
        ExpectOutput(F / "out/sub/b.qh", "bb");
      }},
+#endif
     // The outputs written inside the input are never taken for inputs.
     {"FolderOutputInsideTheInput", Title("in/", "in/out"), "Files Processed: 3\n", PutTree,
      [](const fs::path& F) {
@@ -595,6 +609,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, QuarnelBrokenFileTest, testing::ValuesIn(BrokenT
                            return Info.param.Name;
                          });
 
+#if QUARNEL_PLATFORM_POSIX
 // The input shrinks to nothing while it is read: right after the tool's first read of it, which
 // holds the header of a file to decrypt, or the first block of one to encrypt.
 TEST(QuarnelFaultTest, InputShrinkingWhileRead) {
@@ -633,7 +648,9 @@ TEST(QuarnelFaultTest, InputShrinkingWhileRead) {
     ExpectNoTemporaryFiles(WorkingFolder.Path());
   }
 }
+#endif
 
+#if QUARNEL_PLATFORM_POSIX
 // A replaced output keeps who may use it; a new one gets what the creation mask allows. Root may
 // also keep the owner and group.
 TEST(QuarnelOutputAccessTest, PermissionsKeptOrAsCreated) {
@@ -688,7 +705,9 @@ TEST(QuarnelOutputAccessTest, PermissionsKeptOrAsCreated) {
     }
   }
 }
+#endif
 
+#if QUARNEL_PLATFORM_POSIX
 // An output path that is a link replaces the link, with the access of the file it pointed to.
 TEST(QuarnelOutputAccessTest, LinkedOutputTakesItsTargetsPermissions) {
   FTempFolder WorkingFolder;
@@ -705,6 +724,7 @@ TEST(QuarnelOutputAccessTest, LinkedOutputTakesItsTargetsPermissions) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   ExpectOutput(WorkingFolder / "out.bin", Text);
 }
+#endif
 
 // Each row runs twice: plainly, which always exits 0, and with -exitstatus, which exits with the
 // row's status. Standard output is the same both times.
@@ -774,6 +794,7 @@ TEST(QuarnelExitStatusTest, StatusOnlyWhenAskedOutputUnchanged) {
   }
 }
 
+#if QUARNEL_PLATFORM_POSIX
 // The rows a terminal shows after Bytes, one row per line break: a carriage return goes back to
 // the row's start and what follows overwrites it. Trailing spaces are dropped.
 std::vector<std::string> ScreenRows(const std::string& Bytes) {
@@ -900,7 +921,9 @@ TEST(QuarnelProgressTest, OnlyOnATerminalAndGoneAtTheEnd) {
     EXPECT_EQ(Silent.StandardError, "");
   }
 }
+#endif
 
+#if QUARNEL_PLATFORM_POSIX
 // Interrupted while the line is shown, the run erases it on its way out. The run is stopped for
 // more than a second once it writes, let go only until the line shows, stopped again and
 // interrupted while stopped, so it cannot finish first however fast it is: a kill() reaches a run
@@ -941,6 +964,7 @@ TEST(QuarnelProgressTest, ErasedWhenASignalEndsTheRun) {
   EXPECT_EQ(ScreenRows(Result.StandardError), std::vector<std::string>{""});
   ExpectNoTemporaryFiles(WorkingFolder.Path());
 }
+#endif
 
 // Every path below Folder with its contents ("/" for a folder).
 std::map<std::string, std::string> TreeOf(const fs::path& Folder) {
@@ -1027,6 +1051,7 @@ TEST(QuarnelVerifyTest, ChecksEveryFileAndWritesNothing) {
   }
 }
 
+#if QUARNEL_PLATFORM_POSIX
 // The indented block that follows the README's comment naming QuarnelRecipeTest.
 std::string ReadReadmeRecipe() {
   std::ifstream Readme(fs::path(QUARNEL_SOURCE_DIR) / "README.md");
@@ -1086,7 +1111,9 @@ TEST(QuarnelRecipeTest, ListOfFoldersNamesTheFailedOne) {
     }
   }
 }
+#endif
 
+#if QUARNEL_PLATFORM_POSIX
 // Stopped by a signal while the output is half written: the temporary file is removed, the
 // earlier output stays, and the tool ends by that very signal.
 TEST(QuarnelInterruptTest, InterruptedRunLeavesNothingBehind) {
@@ -1134,7 +1161,9 @@ TEST(QuarnelInterruptTest, InterruptedRunLeavesNothingBehind) {
     }
   }
 }
+#endif
 
+#if QUARNEL_PLATFORM_POSIX
 // Standard output closed early, as by "| head -1": the messages are lost quietly and the run
 // goes on to the end, every file handled and nothing left behind.
 TEST(QuarnelInterruptTest, ClosedStandardOutputEndsNothing) {
@@ -1153,9 +1182,11 @@ TEST(QuarnelInterruptTest, ClosedStandardOutputEndsNothing) {
   ExpectOutput(WorkingFolder / "out" / "c.qh", "third");
   ExpectNoTemporaryFiles(WorkingFolder.Path());
 }
+#endif
 
 const std::string CouldNotReadKey = "Error: could not read key file.\n";
 
+#if QUARNEL_PLATFORM_POSIX
 // The key from -key, -keyfile (a file, standard input, or a device such as /dev/stdin) or
 // QUARNEL_KEY, in that order: where a source is passed over it holds a wrong key, or names a file
 // that does not exist.
@@ -1241,7 +1272,9 @@ TEST(QuarnelKeySourceTest, ChoosesTheKeyInOrder) {
     }
   }
 }
+#endif
 
+#if QUARNEL_PLATFORM_POSIX
 // At a terminal, -keyfile - asks for the key on standard error and does not echo it; the terminal
 // echoes again afterwards.
 TEST(QuarnelKeySourceTest, AsksForTheKeyAtATerminal) {
@@ -1261,7 +1294,9 @@ TEST(QuarnelKeySourceTest, AsksForTheKeyAtATerminal) {
   EXPECT_NE(Result.TerminalShown.find('\n'), std::string::npos) << "the line end is shown";
   EXPECT_TRUE(Result.bTerminalEchoesAtEnd);
 }
+#endif
 
+#if QUARNEL_PLATFORM_POSIX
 // A run ended by a signal while it asks for the key leaves the terminal echoing again.
 TEST(QuarnelKeySourceTest, PutsEchoBackWhenASignalEndsThePrompt) {
   FTempFolder WorkingFolder;
@@ -1278,7 +1313,9 @@ TEST(QuarnelKeySourceTest, PutsEchoBackWhenASignalEndsThePrompt) {
   EXPECT_TRUE(Result.bTerminalEchoesAtEnd);
   ExpectNoOutput(WorkingFolder.Path());
 }
+#endif
 
+#if QUARNEL_PLATFORM_POSIX
 // Held after its first read of the input, the tool shows filler of the same length in place of
 // every -key value in /proc/<pid>/cmdline, and every other argument as given: -BaseFromWorkingDir
 // still counts, so the relative paths resolve.
@@ -1317,7 +1354,9 @@ TEST(QuarnelKeySourceTest, KeyIsNotInTheProcessList) {
   EXPECT_EQ(CommandLine, Expected);
   EXPECT_EQ(CommandLine.find(Key64.substr(0, 16)), std::string::npos);
 }
+#endif
 
+#if QUARNEL_PLATFORM_POSIX
 // A thousand files whose names take every length the file system allows, from one byte up.
 TEST(QuarnelFaultTest, NamesOfEveryLength) {
   FTempFolder WorkingFolder;
@@ -1337,6 +1376,7 @@ TEST(QuarnelFaultTest, NamesOfEveryLength) {
   }
   ExpectNoTemporaryFiles(WorkingFolder.Path());
 }
+#endif
 
 // 200 files in one folder run, every other one broken in one of the ten ways above, handled by one
 // worker and by four. Payloads up to about 150 KB, so that some are read on the async reader's
