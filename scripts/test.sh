@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite through ctest: once plain in
 # Release, in the build folder scripts/run.sh runs from, so the end-to-end tests run the binary
-# users get (and run once more with -jobs 1, the run before having used the default); then again under AddressSanitizer and UndefinedBehaviorSanitizer in a build folder
-# of its own, then the threading tests (ctest label "threads") and the folder stress test under
-# ThreadSanitizer, and finally the fuzz targets, each replaying its checked-in corpus and fuzzing
-# for a fixed number of runs. After the plain run, scripts/check-package.sh checks the man page
-# and the .deb made from that build. Last, scripts/test-windows.sh cross-builds Quarnel.exe and
-# runs its suites under Wine.
+# users get (and run once more with -jobs 1, the run before having used the default); then again
+# under AddressSanitizer and UndefinedBehaviorSanitizer in a build folder of its own, then the
+# threading tests (ctest label "threads") and the folder stress test under ThreadSanitizer, and
+# finally the fuzz targets, each replaying its checked-in corpus and fuzzing for a fixed number of
+# runs. After the plain run, scripts/check-package.sh checks the man page and the .deb made from
+# that build. Last, scripts/test-windows.sh cross-builds Quarnel.exe and runs its suites under Wine.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
