@@ -182,9 +182,10 @@ def main():
                             sys.exit(f"{label} did not give back the plain bytes ({size_label})")
                         remove(output)
 
-        largest = max(sizes)
+        # SIZES_MIB may be empty, to time the folders alone.
+        largest = max(sizes, default=None)
         futexes = {}
-        for label, program in programs.items():
+        for label, program in programs.items() if largest else ():
             remove("out.bin")
             os.sync()
             futexes[label] = futex_calls(quarnel_command(
@@ -237,8 +238,9 @@ def main():
     print("\nRatios, best and median:")
     for what, (of_best, of_median) in lines:
         print(f"  {what:<44} {of_best:6.2f} {of_median:6.2f}")
-    print(f"\nOne decryption of {largest} MiB:")
-    for label in programs:
+    if largest:
+        print(f"\nOne decryption of {largest} MiB:")
+    for label in programs if largest else ():
         user = statistics.median(s.user_seconds for s in samples[f"{largest} MiB: {label} decrypt"])
         print(f"  {label:<10} futex calls {futexes[label]}, user time {user:.3f} s (median)")
 
