@@ -8,8 +8,8 @@ reach on the machine at hand. BASELINE, when given, is an earlier Quarnel timed 
 rounds, so that before and after come from one run.
 
 Every figure is timed RUNS times after a warm-up round that is not counted, and reported as the
-best and the median. Before every run the run's output is removed and the file system synced,
-outside the timing, so earlier writes do not weigh on it; the figures take turns within a
+best and the median. Before every run the file system is synced, the run's output removed and
+the file system synced again, outside the timing, so earlier writes do not weigh on it; the figures take turns within a
 round, so a slow moment of the machine does not fall on one of them only. Peak resident memory
 and user time come from the system's accounting of each run (GNU time).
 """
@@ -61,6 +61,12 @@ def remove(path):
 
 
 def timed(output, command, expected=None):
+    # The slow sync, of the previous run's output, comes before the removal: a virtual machine
+    # that reports freed memory to its host (virtio free page reporting) does so about a second
+    # after it is freed, and a run that then takes its page cache from memory the host has taken
+    # back pays a host fault per page, seconds per GiB. So every run starts with the freed memory
+    # still in the guest; the second sync only has the removal to write.
+    os.sync()
     remove(output)
     os.sync()
     return run(command, expected)
