@@ -9,11 +9,13 @@ rounds, so that before and after come from one run.
 
 Every figure is timed RUNS times after a warm-up round that is not counted, and reported as the
 best and the median. Before every run the file system is synced, the run's output removed and
-the file system synced again, outside the timing, so earlier writes do not weigh on it; the figures take turns within a
-round, so a slow moment of the machine does not fall on one of them only. Peak resident memory
-and user time come from the system's accounting of each run (GNU time).
+the file system synced again, outside the timing, so earlier writes do not weigh on it; the
+figures take turns within a round, in a new order each round, so a slow moment of the machine
+does not fall on one of them only. Peak resident memory and user time come from the system's
+accounting of each run (GNU time).
 """
 import os
+import random
 import re
 import shutil
 import statistics
@@ -174,7 +176,12 @@ def main():
         # cache, which the data just written may have pushed out.
         for round_number in range(0, runs + 1):
             print(f"Round {round_number} of {runs}", file=sys.stderr)
-            for name, (output, command, expected) in figures.items():
+            # A new order each round: on a virtual machine whose host takes freed memory back,
+            # a run can land in a slow moment that the run before it made; in a fixed order the
+            # same figure would land there every round.
+            order = list(figures.items())
+            random.Random(round_number).shuffle(order)
+            for name, (output, command, expected) in order:
                 sample = timed(output, command, expected)
                 if round_number > 0:
                     samples[name].append(sample)

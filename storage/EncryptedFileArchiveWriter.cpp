@@ -2,6 +2,8 @@
 #include "EncryptedFileArchiveWriter.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <utility>
 
 #include "PayloadChunk.h"
@@ -42,6 +44,36 @@ void FEncryptedFileArchiveWriter::SerializeBytes(void* Data, int64 Length) {
     Source += Count;
     Length -= Count;
   }
+}
+
+bool FEncryptedFileArchiveWriter::EncryptInPlace(uint8* Data, int64 Length) {
+  while (Length > 0 && !HasError()) {
+    // The encryptor asks for room beyond its input (a block less one byte), which the bytes after
+    // the chunk give; the last few, with none after them, go through Output.
+    const int32 Slack = Encryptor->GetUpdateOutputSize(FByteView(Data, 0));
+    int32 Count = static_cast<int32>(std::min<int64>(PayloadChunkSize, Length - Slack));
+    const bool bInPlace = Count > 0;
+    if (!bInPlace) {
+      Count = static_cast<int32>(Length);
+      Output.SetNumUninitialized(Count + Slack, false);
+    }
+    uint8* Destination = bInPlace ? Data : Output.GetData();
+    const int32 Room =
+        bInPlace ? static_cast<int32>(std::min<int64>(Length, INT32_MAX)) : Output.Num();
+    int32 Written = 0;
+    if (Encryptor->Update(FByteView(Data, Count), FByteView(Destination, Room), Written) !=
+            ECryptoResult::Success ||
+        Written != Count) {
+      RaiseError();
+      break;
+    }
+    if (!bInPlace) {
+      std::memcpy(Data, Output.GetData(), static_cast<size_t>(Count));
+    }
+    Data += Count;
+    Length -= Count;
+  }
+  return !HasError();
 }
 
 void FEncryptedFileArchiveWriter::SerializeBitField(void* Data, int64 BitCount) {

@@ -5,6 +5,7 @@
 
 #include "AsyncReader.h"
 #include "AsyncWriter.h"
+#include "EncryptedFileArchiveWriter.h"
 #include "ProgressLineInternal.h"
 #include "threads/ExitRequest.h"
 
@@ -40,7 +41,8 @@ EPayloadCopyResult CopyPayload(FAsyncReader& Reader, FArchive& Writer, int64 Pay
   return EPayloadCopyResult::Copied;
 }
 
-EPayloadCopyResult CopyInput(FArchive& Reader, FAsyncWriter& Writer, int64 Size) {
+EPayloadCopyResult EncryptInput(FArchive& Reader, FEncryptedFileArchiveWriter& Encryption,
+                                FAsyncWriter& Writer, int64 Size) {
   for (int64 Left = Size; Left > 0;) {
     int64 Room = 0;
     uint8* Place = Writer.ReserveBytes(Room);
@@ -51,6 +53,9 @@ EPayloadCopyResult CopyInput(FArchive& Reader, FAsyncWriter& Writer, int64 Size)
     Reader.SerializeBytes(Place, Count);
     if (Reader.HasError()) {
       return EPayloadCopyResult::ReadFailed;
+    }
+    if (!Encryption.EncryptInPlace(Place, Count)) {
+      return EPayloadCopyResult::WriteFailed;
     }
     Writer.CommitBytes(Count);
     if (Writer.HasError()) {

@@ -1,5 +1,5 @@
 // The procedures' copy loops: plaintext from the async reader to the output writer, and the
-// input to the async writer.
+// input, encrypted, to the async writer.
 #pragma once
 
 #include "CoreTypes.h"
@@ -7,6 +7,7 @@
 class FArchive;
 class FAsyncReader;
 class FAsyncWriter;
+class FEncryptedFileArchiveWriter;
 
 enum class EPayloadCopyResult {
   Copied,
@@ -21,7 +22,9 @@ enum class EPayloadCopyResult {
 // is copied whole. The reader must have been made over a source of exactly PayloadSize bytes.
 EPayloadCopyResult CopyPayload(FAsyncReader& Reader, FArchive& Writer, int64 PayloadSize);
 
-// Reads Size bytes from Reader straight into the room Writer reserves in its ring, and stops at
-// the first read or write that raises its archive's error flag. No pause between pieces: a writer
-// with no room left makes ReserveBytes wait.
-EPayloadCopyResult CopyInput(FArchive& Reader, FAsyncWriter& Writer, int64 Size);
+// Reads Size bytes from Reader straight into the room Writer reserves in its ring and encrypts
+// them there with Encryption, so the writer's thread only writes; stops at the first read,
+// encryption (WriteFailed) or write that raises an archive's error flag. No pause between pieces:
+// a writer with no room left makes ReserveBytes wait.
+EPayloadCopyResult EncryptInput(FArchive& Reader, FEncryptedFileArchiveWriter& Encryption,
+                                FAsyncWriter& Writer, int64 Size);

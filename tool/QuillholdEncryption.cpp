@@ -43,27 +43,29 @@ const char* SealQuillholdFile(FEncryptedFileArchiveWriter& Archive, FQuillholdFi
 
 namespace {
 
-// The plain bytes in flight between the input and the writer's thread, read and handed over in
-// steps of an eighth (512 KiB). Measured on a 256 MiB encryption on a busy two-core machine:
-// about 1,700 futex calls and 0.06 s of user time, where the 128 KiB ring with its 64 KiB copies
-// took 35,000 and over 1 s; the run peaks at 14 MiB of resident memory.
+// The encrypted bytes in flight between the input and the writer's thread, read, encrypted in
+// place and handed over in steps of an eighth (512 KiB). Measured on a 256 MiB encryption on a busy
+// two-core machine: about 1,700 futex calls and 0.06 s of user time, where the 128 KiB ring with
+// its 64 KiB copies took 35,000 and over 1 s; the run peaks at 14 MiB of resident memory.
 constexpr int32 AsyncWriterBufferSize = 4 << 20;
 constexpr int32 IvSize = 12;
 constexpr const char* PayloadWriteFailure = "Error: error while writing and encrypting file.\n";
 
-// The payload after the placeholder header: the whole input through the async writer, then the
-// real header. Returns null, or the message of the step that failed.
+// The payload after the placeholder header: the whole input, encrypted on this thread, through
+// the async writer to the output file, then the real header. Returns null, or the message of the
+// step that failed.
 const char* EncryptPayload(FArchive& Reader, FEncryptedFileArchiveWriter& EncryptedArchive,
                            FQuillholdFileHeader& Header) {
+  FArchive& Output = *EncryptedArchive.GetInnerArchive();
   // The 42 bytes the real header takes once the tag is known.
   FQuillholdFileHeader Placeholder;
-  SerializeQuillholdHeader(*EncryptedArchive.GetInnerArchive(), Placeholder);
+  SerializeQuillholdHeader(Output, Placeholder);
 
   const int64 InputSize = Reader.GetTotalSize();
   {
-    // Going out of scope, the async writer first drains its buffer into the encrypted archive.
-    FAsyncWriter AsyncWriter(EncryptedArchive, AsyncWriterBufferSize);
-    switch (CopyInput(Reader, AsyncWriter, InputSize)) {
+    // Going out of scope, the async writer first drains its buffer into the output file.
+    FAsyncWriter AsyncWriter(Output, AsyncWriterBufferSize);
+    switch (EncryptInput(Reader, EncryptedArchive, AsyncWriter, InputSize)) {
       case EPayloadCopyResult::ReadFailed:
         return "Error: error while reading file.\n";
       case EPayloadCopyResult::WriteFailed:
@@ -78,7 +80,7 @@ const char* EncryptPayload(FArchive& Reader, FEncryptedFileArchiveWriter& Encryp
       return PayloadWriteFailure;
     }
   }
-  // Every byte is encrypted and in the output writer's hands now.
+  // Every byte is encrypted and in the output file's hands now.
   return SealQuillholdFile(EncryptedArchive, Header, InputSize);
 }
 

@@ -1,5 +1,5 @@
-// Encrypting writes: ciphertext and tag as the cipher gives them, the empty message, the order of
-// finalisation and tag, and a round trip through the reader.
+// Encrypting writes: ciphertext and tag as the cipher gives them, the empty message, encryption in
+// place, the order of finalisation and tag, and a round trip through the reader.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -73,6 +73,62 @@ TEST(EncryptedFileArchiveWriterTest, WritesTheVectorCiphertextAndTag) {
     EXPECT_TRUE(Setup.Writer->CloseArchive());
     EXPECT_FALSE(Setup.Writer->HasError());
   }
+}
+
+// In place, pieces of any size give the stream SerializeBytes gives: pieces shorter than the
+// encryptor's slack (15 bytes), pieces that end a chunk early, and pieces over one chunk.
+TEST(EncryptedFileArchiveWriterTest, EncryptsInPlaceAsItWrites) {
+  const FBytes Key(32, 0x3c), Iv(12, 0x7a);
+  FBytes Plain(2 * 65536 + 100);
+  for (std::size_t Index = 0; Index < Plain.size(); ++Index) {
+    Plain[Index] = static_cast<uint8>(Index * 7 + (Index >> 9));
+  }
+  FWriterSetup Reference(Key, Iv);
+  ASSERT_NE(Reference.Writer, nullptr);
+  Reference.Writer->SerializeBytes(Plain.data(), static_cast<int64>(Plain.size()));
+  ASSERT_TRUE(Reference.Writer->FinalizeEncryption());
+  const FBytes Ciphertext = ToBytes(Reference.FileBytes);
+  const FBytes Tag = TagOf(*Reference.Writer);
+
+  struct FCase {
+    const char* Name;
+    std::vector<int64> Pieces;  // the last piece takes the rest
+  };
+  const FCase Cases[] = {
+      {"one piece", {}},
+      {"pieces shorter than the slack", {1, 14, 15, 16, 3}},
+      {"a piece just over a chunk", {65536 + 20, 15}},
+      {"chunk-sized pieces", {65536, 65536}},
+  };
+  for (const FCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    FWriterSetup Setup(Key, Iv);
+    ASSERT_NE(Setup.Writer, nullptr);
+    FBytes Bytes = Plain;
+    int64 Offset = 0;
+    std::vector<int64> Pieces = C.Pieces;
+    Pieces.push_back(static_cast<int64>(Bytes.size()) - Offset);
+    for (int64 Piece : C.Pieces) {
+      Pieces.back() -= Piece;
+    }
+    for (int64 Piece : Pieces) {
+      ASSERT_TRUE(Setup.Writer->EncryptInPlace(Bytes.data() + Offset, Piece));
+      Offset += Piece;
+    }
+    // Nothing reaches the inner archive: the caller writes the bytes it encrypted.
+    EXPECT_EQ(Setup.FileBytes.Num(), 0);
+    EXPECT_EQ(Bytes, Ciphertext);
+    ASSERT_TRUE(Setup.Writer->FinalizeEncryption());
+    EXPECT_EQ(TagOf(*Setup.Writer), Tag);
+  }
+
+  // After finalisation the encryptor refuses, and the writer says so.
+  FWriterSetup Finalized(Key, Iv);
+  ASSERT_NE(Finalized.Writer, nullptr);
+  ASSERT_TRUE(Finalized.Writer->FinalizeEncryption());
+  FBytes Late(40, 1);
+  EXPECT_FALSE(Finalized.Writer->EncryptInPlace(Late.data(), 40));
+  EXPECT_TRUE(Finalized.Writer->HasError());
 }
 
 TEST(EncryptedFileArchiveWriterTest, TagOnlyOnceFinalized) {

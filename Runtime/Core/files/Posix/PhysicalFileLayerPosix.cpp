@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include "../MappedViewInternal.h"
 #include "SystemPathInternal.h"
@@ -168,13 +169,13 @@ class FPosixOpenFile final : public IOpenFile {
   bool SetPositionFromEnd(int64 Offset) override { return SetPosition(Size + Offset); }
 
   bool ReadBytes(uint8* Destination, int64 Count) override {
-    return TransferAll(Destination, Count, false, [this](uint8* Bytes, size_t Chunk) {
+    return TransferAll(Destination, Count, LargestRead, false, [this](uint8* Bytes, size_t Chunk) {
       return pread(Descriptor, Bytes, Chunk, Position);
     });
   }
 
   bool WriteBytes(const uint8* Source, int64 Count) override {
-    return TransferAll(Source, Count, true, [this](const uint8* Bytes, size_t Chunk) {
+    return TransferAll(Source, Count, LargestWrite, true, [this](const uint8* Bytes, size_t Chunk) {
       return pwrite(Descriptor, Bytes, Chunk, Position);
     });
   }
@@ -209,19 +210,25 @@ class FPosixOpenFile final : public IOpenFile {
   }
 
  private:
-  // Linux moves at most about 2 GiB per call; larger transfers take several.
-  static size_t ChunkOf(int64 Count) {
-    constexpr int64 MaxChunk = 0x40000000;
-    return static_cast<size_t>(Count < MaxChunk ? Count : MaxChunk);
-  }
+  // Linux moves at most about 2 GiB per call; larger reads take several.
+  static constexpr int64 LargestRead = 0x40000000;
+  // Writes go in pieces of 64 KiB. A larger write makes the file system take page-cache folios as
+  // large, cut from large free blocks; a virtual machine that reports its free memory to its host
+  // has handed exactly those back, and every page of them then costs a fault on the host.
+  // Measured on such a machine, decrypting 1 GiB just after removing a file another program had
+  // written in 64 KiB pieces: 0.7-2.1 s with 4 MiB writes, 0.38-0.42 s with 64 KiB writes, which
+  // are no slower when memory is plentiful.
+  static constexpr int64 LargestWrite = 64 * 1024;
 
-  // Moves Count bytes at the position in chunks, retrying interrupted calls. A call that moves
-  // nothing (the end of the file for a read, a full disk for a write) fails the transfer, with
-  // the position advanced by what moved before it. Only writes raise the size.
+  // Moves Count bytes at the position in chunks of at most LargestChunk, retrying interrupted
+  // calls. A call that moves nothing (the end of the file for a read, a full disk for a write)
+  // fails the transfer, with the position advanced by what moved before it. Only writes raise the
+  // size.
   template <typename BytePointer, typename CallFunction>
-  bool TransferAll(BytePointer Bytes, int64 Count, bool bWriting, CallFunction&& Call) {
+  bool TransferAll(BytePointer Bytes, int64 Count, int64 LargestChunk, bool bWriting,
+                   CallFunction&& Call) {
     while (Count > 0) {
-      const ssize_t Moved = Call(Bytes, ChunkOf(Count));
+      const ssize_t Moved = Call(Bytes, static_cast<size_t>(std::min(Count, LargestChunk)));
       if (Moved < 0 && GetLastErrorCode() == EINTR) {
         continue;
       }
