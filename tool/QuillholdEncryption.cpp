@@ -47,6 +47,8 @@ namespace {
 // place and handed over in steps of an eighth (512 KiB). Measured on a 256 MiB encryption on a busy
 // two-core machine: about 1,700 futex calls and 0.06 s of user time, where the 128 KiB ring with
 // its 64 KiB copies took 35,000 and over 1 s; the run peaks at 14 MiB of resident memory.
+// Encrypting here rather than on the writer's thread balances the two: that thread only writes, and
+// 1 GiB takes 0.98 s (median) where it took 1.19 s, against 0.82 s for cp and sync.
 constexpr int32 AsyncWriterBufferSize = 4 << 20;
 constexpr int32 IvSize = 12;
 constexpr const char* PayloadWriteFailure = "Error: error while writing and encrypting file.\n";
