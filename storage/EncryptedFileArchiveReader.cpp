@@ -79,18 +79,12 @@ void FEncryptedFileArchiveReader::SerializeBytes(void* Data, int64 Length) {
     }
     CiphertextRead += ChunkCount;
 
-    // The decryptor writes straight into the caller's memory. It may ask for room beyond what it
+    // The decryptor writes straight into the caller's memory. It asks for room beyond what it
     // writes (GCM one byte more), so the last bytes of a request that fills the caller's memory
     // exactly go through Pending.
     const int32 Room = static_cast<int32>(std::min<int64>(Length, INT32_MAX));
-    int32 Direct = ChunkCount;
-    while (Direct > 0) {
-      const int32 Asked = Decryptor->GetUpdateOutputSize(FByteView(Chunk.GetData(), Direct));
-      if (Asked <= Room) {
-        break;
-      }
-      Direct -= std::min(Direct, Asked - Room);
-    }
+    const int32 Slack = Decryptor->GetUpdateOutputSize(FByteView(Chunk.GetData(), 0));
+    const int32 Direct = std::clamp(Room - Slack, 0, ChunkCount);
     if (Direct > 0) {
       int32 Written = 0;
       if (Decryptor->Update(FByteView(Chunk.GetData(), Direct), FByteView(Destination, Room),

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <utility>
 
 #include "PayloadChunk.h"
@@ -48,27 +47,16 @@ void FEncryptedFileArchiveWriter::SerializeBytes(void* Data, int64 Length) {
 
 bool FEncryptedFileArchiveWriter::EncryptInPlace(uint8* Data, int64 Length) {
   while (Length > 0 && !HasError()) {
-    // The encryptor asks for room beyond its input (a block less one byte), which the bytes after
-    // the chunk give; the last few, with none after them, go through Output.
-    const int32 Slack = Encryptor->GetUpdateOutputSize(FByteView(Data, 0));
-    int32 Count = static_cast<int32>(std::min<int64>(PayloadChunkSize, Length - Slack));
-    const bool bInPlace = Count > 0;
-    if (!bInPlace) {
-      Count = static_cast<int32>(Length);
-      Output.SetNumUninitialized(Count + Slack, false);
-    }
-    uint8* Destination = bInPlace ? Data : Output.GetData();
-    const int32 Room =
-        bInPlace ? static_cast<int32>(std::min<int64>(Length, INT32_MAX)) : Output.Num();
+    const int32 Count = static_cast<int32>(std::min<int64>(PayloadChunkSize, Length));
+    // The room offered is what is left of Data: enough for GCM, which asks for none beyond its
+    // input; a cipher that asks for more, or writes other than it reads, is refused.
+    const int32 Room = static_cast<int32>(std::min<int64>(Length, INT32_MAX));
     int32 Written = 0;
-    if (Encryptor->Update(FByteView(Data, Count), FByteView(Destination, Room), Written) !=
+    if (Encryptor->Update(FByteView(Data, Count), FByteView(Data, Room), Written) !=
             ECryptoResult::Success ||
         Written != Count) {
       RaiseError();
       break;
-    }
-    if (!bInPlace) {
-      std::memcpy(Data, Output.GetData(), static_cast<size_t>(Count));
     }
     Data += Count;
     Length -= Count;

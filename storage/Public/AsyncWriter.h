@@ -38,8 +38,7 @@ class FAsyncWriter final : public IRunnable, public FArchive {
   // Room in the ring for the caller to fill in place, instead of handing the bytes to
   // SerializeBytes to copy: waits until a step of the ring, or the rest of it up to its end, lies
   // free in one piece at the write position, and returns it with its size in Count (at most a
-  // step). Null, with
-  // Count 0, once the thread has stalled (the flag is then raised).
+  // step). Null, with Count 0, once the thread has stalled (the flag is then raised).
   uint8* ReserveBytes(int64& Count);
   // Queues the first Count reserved bytes, as SerializeBytes queues its copy.
   void CommitBytes(int64 Count);

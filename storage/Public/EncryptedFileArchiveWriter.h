@@ -23,8 +23,8 @@ class FEncryptedFileArchiveWriter final : public FForwardingArchive {
   void SerializeUInt32(uint32& Value) override;
   void SerializePackedUInt32(uint32& Value) override;
   // Encrypts Length bytes where they lie, for the caller to hand to the inner archive itself (the
-  // ciphertext is as long as the plaintext); the stream is the same as through SerializeBytes.
-  // False, with the error flag raised, when the encryptor refuses.
+  // ciphertext of GCM is as long as the plaintext); the stream is the same as through
+  // SerializeBytes. False, with the error flag raised, when the encryptor refuses.
   bool EncryptInPlace(uint8* Data, int64 Length);
   // Finalises if not yet done (its result is not looked at), then closes the inner archive.
   bool CloseArchive() override;

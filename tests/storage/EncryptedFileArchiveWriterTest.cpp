@@ -75,8 +75,8 @@ TEST(EncryptedFileArchiveWriterTest, WritesTheVectorCiphertextAndTag) {
   }
 }
 
-// In place, pieces of any size give the stream SerializeBytes gives: pieces shorter than the
-// encryptor's slack (15 bytes), pieces that end a chunk early, and pieces over one chunk.
+// In place, pieces of any size give the stream SerializeBytes gives: pieces of a few bytes, pieces
+// that end a chunk early, and pieces over one chunk.
 TEST(EncryptedFileArchiveWriterTest, EncryptsInPlaceAsItWrites) {
   const FBytes Key(32, 0x3c), Iv(12, 0x7a);
   FBytes Plain(2 * 65536 + 100);
@@ -96,7 +96,7 @@ TEST(EncryptedFileArchiveWriterTest, EncryptsInPlaceAsItWrites) {
   };
   const FCase Cases[] = {
       {"one piece", {}},
-      {"pieces shorter than the slack", {1, 14, 15, 16, 3}},
+      {"pieces of a few bytes", {1, 14, 15, 16, 3}},
       {"a piece just over a chunk", {65536 + 20, 15}},
       {"chunk-sized pieces", {65536, 65536}},
   };
