@@ -14,4 +14,7 @@ echo "== build/windows" >&2
 cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/MingwW64Toolchain.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DQUARNEL_WINDOWS_DEPS=$deps" >/dev/null
 cmake --build build/windows
-ctest --test-dir build/windows --output-on-failure -j "$(nproc)"
+# A failed test runs once more: now and then Wine fails to start a test program at all (the test
+# ends at once with no output, or CreateProcess reports error 1359), about once in six runs of the
+# suite here. A test that really fails fails again, and the Linux suites run without a retry.
+ctest --test-dir build/windows --output-on-failure -j "$(nproc)" --repeat until-pass:2
