@@ -1,7 +1,8 @@
-// The path rules over any texts: full paths, dot segments, splitting, slash runs, relative paths
-// and path equality. Besides running without fault, each rule must agree with the simpler rules
-// it reduces to where no dot segment is involved, and a relative path must lead back to its
-// target.
+// The path rules over any texts: full paths, dot segments, splitting, slash runs, relative paths,
+// path equality and the walk's check that a path stays below its root. Besides running without
+// fault, each rule must agree with the simpler rules it reduces to where no dot segment is
+// involved, a relative path must lead back to its target, and names keep their bytes: '\\'
+// outside Windows, and dots that do not make a whole segment.
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
 #include "FuzzText.h"
@@ -9,6 +10,39 @@
 #include "strings/TextCompare.h"
 
 namespace {
+
+// Where '\\' is a byte of a name, a rule may drop names but never adds one.
+void CheckBackslashes(const FWideString& Result, const FWideString& Source) {
+  if (IsSeparator(u'\\')) {
+    FUZZ_CHECK(!ContainsUnit(Result, u'\\'));
+  } else {
+    FUZZ_CHECK(CountUnit(Result, u'\\') <= CountUnit(Source, u'\\'));
+  }
+}
+
+// The '/'-separated parts of Path, empty ones kept.
+TArray<FWideString> SplitAtSlashes(const FWideString& Path) {
+  TArray<FWideString> Parts;
+  int32 Begin = 0;
+  for (int32 Index = 0; Index <= Path.Length(); ++Index) {
+    if (Index == Path.Length() || Path[Index] == u'/') {
+      Parts.Emplace(Path.Text() + Begin, Index - Begin);
+      Begin = Index + 1;
+    }
+  }
+  return Parts;
+}
+
+// The components of Path's full form without empty and "." ones.
+TArray<FWideString> Steps(const FWideString& Path) {
+  TArray<FWideString> Result;
+  for (FWideString& Part : SplitAtSlashes(MakeFullPath(Path))) {
+    if (!Part.IsEmpty() && !(Part == FWideString(u"."))) {
+      Result.Add(std::move(Part));
+    }
+  }
+  return Result;
+}
 
 FWideString Squashed(FWideString Path) {
   SquashSlashRuns(Path);
@@ -28,7 +62,9 @@ FWideString Canonical(const FWideString& Path) {
 void CheckFullPath(const FWideString& Path, const FWideString& Base) {
   const FWideString Full = MakeFullPath(Path.Text(), Base.Text());
   FUZZ_CHECK(!Full.IsEmpty());
-  FUZZ_CHECK(!ContainsUnit(Full, u'\\'));
+  FWideString Sources(Path);
+  Sources += Base;
+  CheckBackslashes(Full, Sources);
   // Without a dot there is nothing to collapse: the path is the join and the slashes alone.
   if (!ContainsUnit(Path, u'.') && !ContainsUnit(Base, u'.')) {
     FWideString Expected = IsAbsolutePath(Path.Text()) ? Path : Base;
@@ -46,6 +82,14 @@ void CheckCollapse(const FWideString& Path) {
   FUZZ_CHECK(Collapsed.Length() <= Path.Length());
   if (!ContainsUnit(Path, u'.')) {
     FUZZ_CHECK(bCollapsed && Collapsed == Path);
+  }
+  // Without a "." or ".." segment nothing changes, however many dots the names hold.
+  bool bDotSegment = false;
+  for (const FWideString& Part : SplitAtSlashes(Path)) {
+    bDotSegment |= Part == FWideString(u".") || Part == FWideString(u"..");
+  }
+  if (!bDotSegment) {
+    FUZZ_CHECK(Collapsed == Path);
   }
 }
 
@@ -85,8 +129,10 @@ void CheckSplitting(const FWideString& Path) {
   } else {
     FUZZ_CHECK(Folder.Length() + 1 + Name.Length() == Path.Length());
     const TCHAR Separator = Path[Folder.Length()];
-    FUZZ_CHECK(Separator == u'/' || Separator == u'\\');
-    FUZZ_CHECK(!ContainsUnit(Name, u'/') && !ContainsUnit(Name, u'\\'));
+    FUZZ_CHECK(IsSeparator(Separator));
+    for (int32 Index = 0; Index < Name.Length(); ++Index) {
+      FUZZ_CHECK(!IsSeparator(Name[Index]));
+    }
     FWideString Joined(Folder);
     Joined.AppendRange(&Separator, 1);
     Joined += Name;
@@ -101,7 +147,7 @@ void CheckSplitting(const FWideString& Path) {
 
   FWideString Folded(Path);
   NormalizeFolderPath(Folded);
-  FUZZ_CHECK(!ContainsUnit(Folded, u'\\'));
+  CheckBackslashes(Folded, Path);
   FUZZ_CHECK(Folded.Length() == Path.Length() || Folded.Length() == Path.Length() - 1);
 }
 
@@ -142,7 +188,7 @@ void CheckRelative(const FWideString& Path, const FWideString& RelativeTo) {
                Target[TargetStart] != Source[SourceStart]);
     return;
   }
-  FUZZ_CHECK(!ContainsUnit(Relative, u'\\'));
+  CheckBackslashes(Relative, FullTarget);
   // Shared leading folders are found whatever their letter case, so only the target's own names
   // change with it.
   FWideString OtherCase = SwapAsciiCase(Path);
@@ -158,6 +204,39 @@ void CheckRelative(const FWideString& Path, const FWideString& RelativeTo) {
     Joined += u"/";
     Joined += Relative;
     FUZZ_CHECK(ArePathsEqual(Canonical(Squashed(Joined)), Canonical(FullTarget)));
+  }
+}
+
+// A walk's path is its root joined with names as a listing gives them (no separator in them, never
+// "." or ".."): it always stays below the root, and its last components are the names, byte for
+// byte.
+void CheckBelow(const FWideString& Root, const FWideString& NameSource) {
+  // A walk's root is never empty; joined to nothing, a first name such as "C:" would stand alone.
+  if (Root.IsEmpty()) {
+    return;
+  }
+  TArray<FWideString> Names;
+  int32 Begin = 0;
+  for (int32 Index = 0; Index <= NameSource.Length(); ++Index) {
+    if (Index == NameSource.Length() || IsSeparator(NameSource[Index])) {
+      const FWideString Name(NameSource.Text() + Begin, Index - Begin);
+      if (!Name.IsEmpty() && !(Name == FWideString(u".")) && !(Name == FWideString(u".."))) {
+        Names.Add(Name);
+      }
+      Begin = Index + 1;
+    }
+  }
+  FWideString Joined(Root);
+  for (const FWideString& Name : Names) {
+    JoinPath(Joined, Name);
+  }
+  FUZZ_CHECK(IsBelowFolder(Joined, Root) == (Names.Num() > 0));
+  const TArray<FWideString> RootSteps = Steps(Root);
+  const TArray<FWideString> JoinedSteps = Steps(Joined);
+  FUZZ_CHECK(JoinedSteps.Num() == RootSteps.Num() + Names.Num());
+  for (int32 Index = 0; Index < JoinedSteps.Num(); ++Index) {
+    const bool bInRoot = Index < RootSteps.Num();
+    FUZZ_CHECK(JoinedSteps[Index] == (bInRoot ? RootSteps[Index] : Names[Index - RootSteps.Num()]));
   }
 }
 
@@ -178,5 +257,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   CheckSplitting(PathA);
   CheckEquality(PathA, PathB, Choice);
   CheckRelative(PathA, PathB);
+  CheckBelow(PathA, PathB);
   return 0;
 }

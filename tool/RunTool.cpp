@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "CryptoContextAccessInternal.h"
+#include "FolderListingInternal.h"
 #include "OrderedJobsInternal.h"
 #include "PrintMessage.h"
 #include "ProgressLineInternal.h"
@@ -80,26 +81,15 @@ bool FStorageFileTool::ProcessSingleFile(const FWideString& InputPath,
 uint32 FStorageFileTool::ProcessFolder(FWideString InputFolder, FWideString OutputFolder,
                                        FSecretBytes KeyBytes) {
   IFileManagerService& Files = GetFileManagerService();
-  TArray<FWideString> InputFiles;
-  TArray<FWideString> InputFolders;
-  TArray<FWideString> OutputFiles;
-  TArray<FWideString> OutputFolders;
   // The whole walk comes first, so nothing the processing writes is ever visited.
-  Files.VisitFolderRecursively(InputFolder.Text(), [&](const TCHAR* Path, bool bIsFolder) {
-    if (ArePathsEqual(Path, InputFolder.Text())) {
-      return true;
-    }
-    FWideString Relative(Path);
-    if (!MakeRelativePath(Relative, InputFolder)) {
-      return true;
-    }
-    const FWideString OutputPath = JoinPaths(OutputFolder, Relative);
-    (bIsFolder ? InputFolders : InputFiles).Add(FWideString(Path));
-    (bIsFolder ? OutputFolders : OutputFiles).Add(OutputPath);
-    return true;
-  });
+  const FFolderListing Listing = ListFolderTree(InputFolder, OutputFolder);
+  const TArray<FWideString>& InputFiles = Listing.InputFiles;
+  const TArray<FWideString>& OutputFiles = Listing.OutputFiles;
+  if (Listing.bUnlistedFolder) {
+    bRunFailed = true;
+  }
 
-  for (const FWideString& Folder : OutputFolders) {
+  for (const FWideString& Folder : Listing.OutputFolders) {
     // A check makes no folder.
     if (!bVerify && !Files.CreateFolder(Folder.Text(), true)) {
       PrintMessage("Error: could not create directory in output path.\n");
@@ -125,11 +115,15 @@ uint32 FStorageFileTool::ProcessFolder(FWideString InputFolder, FWideString Outp
   LoadPlatformCrypto();
   const int32 Processed = RunOrderedJobs(InputFiles.Num(), Workers, [&](int32 Index) {
     FProgressFileScope File(Progress, Progress != nullptr ? Sizes[Index] : 0);
-    if (ProcessSingleFile(InputFiles[Index], OutputFiles[Index], KeyBytes)) {
+    const char* Refusal = Listing.Refusals[Index];
+    if (Refusal == nullptr && ProcessSingleFile(InputFiles[Index], OutputFiles[Index], KeyBytes)) {
       return true;
     }
     // The name as the system holds it, so that it can be found again by what is printed.
     const FByteNameBuffer Path(InputFiles[Index].Text());
+    if (Refusal != nullptr) {
+      PrintMessage(Refusal, Path.Get());
+    }
     PrintMessage("Error: could not handle file: %s.\n", Path.Get());
     return false;
   });

@@ -106,18 +106,21 @@ bool FStagedOutput::PutInPlace() {
   if (bDurable) {
     File->FlushToDisk();
   }
-  // Complete now: only here does the file leave its owner-only mode, for what a new file gets. A
-  // file system that keeps no such bits refuses, and the output is then only narrower than it
-  // would be.
-  File->SetAccessLike(FEntryInfo());
-  // Most outputs are new, so a rename that never replaces is tried first; only an output that is
-  // there already costs a look, for what replacing it refuses and keeps. The file stays open
-  // until then, as its access is set through it.
+  // Most outputs are new, so a rename that never replaces is tried first, the file still
+  // owner-only: it gets what a new file gets only once in place, so nobody else can read it under
+  // its temporary name. Only an output that is there already costs a look, for what replacing it
+  // refuses and keeps; its final access, which may be narrower, is set before the rename. A file
+  // system that keeps no such bits refuses the change, and the output is then only narrower than
+  // it would be. The file stays open until then, as its access is set through it.
   bool bPlaced = Files.PlaceFile(OutputPath.Text(), TemporaryPath.Text());
-  if (!bPlaced && IsEntryExistsCode(GetLastErrorCode())) {
+  if (bPlaced) {
+    File->SetAccessLike(FEntryInfo());
+  } else if (IsEntryExistsCode(GetLastErrorCode())) {
     const FEntryInfo Replaced = Files.QueryEntryInfo(OutputPath.Text());
-    if (!Replaced.bIsValid || (!Replaced.bIsFolder && !Replaced.bIsReadOnly)) {
-      File->SetAccessLike(Replaced);
+    // A link is replaced by a new file: what it points to lends neither its bits nor its owner,
+    // and is neither read nor written.
+    if (Replaced.bIsLink || !Replaced.bIsValid || (!Replaced.bIsFolder && !Replaced.bIsReadOnly)) {
+      File->SetAccessLike(Replaced.bIsLink ? FEntryInfo() : Replaced);
       bPlaced = Files.ReplaceFile(OutputPath.Text(), TemporaryPath.Text());
     }
   }

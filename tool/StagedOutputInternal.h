@@ -31,10 +31,11 @@ class FStagedOutput {
   // The writer of the temporary file (missing folders are created). Null when that fails, also
   // after a few names taken already, or when the output path is empty or ends with a separator.
   std::unique_ptr<FArchive> OpenWriter();
-  // Gives the temporary file the access of the output it replaces (a new output gets what
-  // creating it plainly would give), then renames it over the output path; false, with the
-  // temporary file left for Discard, when the rename fails or the output path names a folder or
-  // a read-only file, which are never replaced.
+  // Renames the temporary file over the output path. A new output is renamed still owner-only and
+  // then gets what creating it plainly would give; one that replaces a file gets that file's
+  // access (never its set-id or sticky bits) before the rename, and one that replaces a link gets
+  // a new file's. False, with the temporary file left for Discard, when the rename fails or the
+  // output path names a folder or a read-only file, which are never replaced.
   bool PutInPlace();
   // Removes the temporary file, if there is one.
   void Discard();

@@ -651,8 +651,8 @@ TEST(QuarnelFaultTest, InputShrinkingWhileRead) {
 #endif
 
 #if QUARNEL_PLATFORM_POSIX
-// A replaced output keeps who may use it; a new one gets what the creation mask allows. Root may
-// also keep the owner and group.
+// A replaced output keeps who may use it, but never a set-id or sticky bit; a new one gets what
+// the creation mask allows. Root may also keep the owner and group.
 TEST(QuarnelOutputAccessTest, PermissionsKeptOrAsCreated) {
   struct FRow {
     const char* Name;
@@ -668,7 +668,9 @@ TEST(QuarnelOutputAccessTest, PermissionsKeptOrAsCreated) {
       {"0640 kept when encrypting", 077, 0640, false, true, 0640},
       {"new under umask 077", 077, -1, false, false, 0600},
       {"new under umask 022", 022, -1, false, false, 0644},
-      {"owner, group and set-id bit kept", 022, 02750, true, false, 02750},
+      {"owner and group kept, set-group-id dropped", 022, 02750, true, false, 0750},
+      {"set-user-id, set-group-id and sticky dropped", 022, 07755, false, false, 0755},
+      {"set-user-id dropped when encrypting", 022, 04700, false, true, 0700},
   };
   for (const FRow& Row : Rows) {
     SCOPED_TRACE(Row.Name);
@@ -708,21 +710,32 @@ TEST(QuarnelOutputAccessTest, PermissionsKeptOrAsCreated) {
 #endif
 
 #if QUARNEL_PLATFORM_POSIX
-// An output path that is a link replaces the link, with the access of the file it pointed to.
-TEST(QuarnelOutputAccessTest, LinkedOutputTakesItsTargetsPermissions) {
+// An output path that is a link is replaced by a new file: the file it pointed to, set-user-id
+// and owned by another user here, lends nothing and is neither read nor written.
+TEST(QuarnelOutputAccessTest, LinkedOutputBecomesANewFile) {
   FTempFolder WorkingFolder;
   Put(WorkingFolder / "in", MakeQuillholdFile(TitleFile(Text)));
-  Put(WorkingFolder / "target.bin", EarlierOutput);
-  ASSERT_EQ(chmod((WorkingFolder / "target.bin").c_str(), 0640), 0);
+  const fs::path Target = WorkingFolder / "target.bin";
+  Put(Target, EarlierOutput);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(Target.c_str(), 4321, 8765), 0);
+  }
+  ASSERT_EQ(chmod(Target.c_str(), 04755), 0);
   fs::create_symlink("target.bin", WorkingFolder / "out.bin");
   FProcessSettings Settings;
   Settings.Umask = 022;
   const FProcessResult Result = RunQuarnel(Title("in", "out.bin"), WorkingFolder.Path(), Settings);
   EXPECT_EQ(Result.StandardOutput, OneFile);
   EXPECT_FALSE(fs::is_symlink(WorkingFolder / "out.bin"));
-  EXPECT_EQ(fs::status(WorkingFolder / "out.bin").permissions(),
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  struct stat Status {};
+  ASSERT_EQ(stat((WorkingFolder / "out.bin").c_str(), &Status), 0);
+  EXPECT_EQ(Status.st_mode & 07777, 0644u);
+  EXPECT_EQ(Status.st_uid, geteuid());
+  EXPECT_EQ(Status.st_gid, getegid());
   ExpectOutput(WorkingFolder / "out.bin", Text);
+  ExpectOutput(Target, EarlierOutput);
+  ASSERT_EQ(stat(Target.c_str(), &Status), 0);
+  EXPECT_EQ(Status.st_mode & 07777, 04755u);
 }
 #endif
 

@@ -46,9 +46,10 @@ class FStorageFileTool : public IRuntimeModule {
   // Walks the whole tree below InputFolder first, then creates the mirrored folders below
   // OutputFolder (none when only checking) and processes every file, naming each failed one. An
   // InputFolder without a trailing separator brings its own name into the output paths. Returns the
-  // files that succeeded; 0 when an output folder cannot be created. Each failure marks the run as
-  // failed. The files are handled on the -jobs workers at once (by default one per usable
-  // processor), and the messages come in the order of the walk all the same.
+  // files that succeeded; 0 when an output folder cannot be created. Each failure, and each folder
+  // that could not be listed, marks the run as failed. The files are handled on the -jobs workers
+  // at once (by default one per usable processor), and the messages come in the order of the walk
+  // all the same.
   uint32 ProcessFolder(FWideString InputFolder, FWideString OutputFolder, FSecretBytes KeyBytes);
 
   // The per-file procedures. Each prints exactly one message when it fails and returns false;

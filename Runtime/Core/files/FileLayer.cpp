@@ -254,14 +254,22 @@ bool IPlatformFileLayer::VisitFolderRecursively(const TCHAR* Folder, IFolderVisi
 
     bool Visit(const TCHAR* Path, bool bIsFolder) override {
       const bool bGoOn = Inner.Visit(Path, bIsFolder);
-      if (bGoOn && bIsFolder && Entered.Enter(Path)) {
+      if (!bGoOn) {
+        bStopped.store(true);
+      } else if (bIsFolder && Entered.Enter(Path)) {
         FWriteScopeLock Guard(Lock);
         NextFolders.Emplace(Path);
       }
       return bGoOn;
     }
 
+    // A listing that failed on its own, not because the caller's visitor stopped it.
+    bool GoesOnAfterFailedListing(const TCHAR* Folder) {
+      return !bStopped.load() && Inner.GoesOnAfterUnlistedFolder(Folder);
+    }
+
    private:
+    std::atomic<bool> bStopped{false};
     IFolderVisitor& Inner;
     FEnteredFolders& Entered;
     FReadWriteLock& Lock;
@@ -278,7 +286,8 @@ bool IPlatformFileLayer::VisitFolderRecursively(const TCHAR* Folder, IFolderVisi
           if (!bGoOn.load()) {
             return;
           }
-          if (!VisitFolder(Level[Index].Text(), LevelVisitor)) {
+          if (!VisitFolder(Level[Index].Text(), LevelVisitor) &&
+              !LevelVisitor.GoesOnAfterFailedListing(Level[Index].Text())) {
             bGoOn.store(false);
           }
         },

@@ -10,30 +10,42 @@
 
 namespace {
 
-// "-BaseFromWorkingDir" anywhere in the line, in any letter case, whatever follows it.
-bool MentionsBaseFromWorkingDir(const TCHAR* CommandLine) {
-  static constexpr TCHAR Switch[] = u"-BaseFromWorkingDir";
-  const int32 SwitchLength = TextLength(Switch);
-  for (const TCHAR* Position = CommandLine; *Position != 0; ++Position) {
-    if (CompareNoCaseN(Position, Switch, SwitchLength) == 0) {
-      return true;
-    }
-  }
-  return false;
+// Whether Argument begins with Switch, in any letter case.
+bool BeginsWith(const FWideString& Argument, const TCHAR* Switch) {
+  return CompareNoCaseN(Argument.Text(), Switch, TextLength(Switch)) == 0;
 }
 
+// The switches count only as arguments of their own: a file name that holds "-basedir=" must
+// not move the base folder.
 FWideString ChooseBaseFolder() {
-  const TCHAR* CommandLine = GetProcessCommandLine();
-
-  FWideString Folder;
-  if (ParseValue(CommandLine, u"-basedir=", Folder, true) && !Folder.IsEmpty()) {
-    // Always one more '/', even after one the user wrote; the file layer squashes the run.
-    UseForwardSlashes(Folder);
-    Folder += u"/";
-    return Folder;
+  const TArray<FWideString> Arguments = ReadProcessArguments();
+  bool bFromWorkingDir = false;
+  bool bBaseDirSeen = false;
+  for (int32 Index = 1; Index < Arguments.Num(); ++Index) {
+    // Only the first "-basedir=" counts; an empty value leaves the choice to the others.
+    if (!bBaseDirSeen && BeginsWith(Arguments[Index], u"-basedir=")) {
+      bBaseDirSeen = true;
+      // The value is read from the line the arguments from here on make, so that a quoted value
+      // the shell split ("-basedir=\"a b\"") is joined again.
+      TArray<FWideString> Rest;
+      for (int32 From = Index; From < Arguments.Num(); ++From) {
+        Rest.Add(Arguments[From]);
+      }
+      FWideString Folder;
+      if (ParseValue(JoinCommandLineArguments(Rest).Text(), u"-basedir=", Folder, true) &&
+          !Folder.IsEmpty()) {
+        // Always one more '/', even after one the user wrote; the file layer squashes the run.
+        UseForwardSlashes(Folder);
+        Folder += u"/";
+        return Folder;
+      }
+    }
+    bFromWorkingDir |= BeginsWith(Arguments[Index], u"-BaseFromWorkingDir") ||
+                       BeginsWith(Arguments[Index], u"--BaseFromWorkingDir");
   }
 
-  if (MentionsBaseFromWorkingDir(CommandLine)) {
+  FWideString Folder;
+  if (bFromWorkingDir) {
     Folder = ReadWorkingFolder();
     UseForwardSlashes(Folder);
     Folder += u"/";

@@ -12,7 +12,7 @@ const TCHAR* OrEmpty(const TCHAR* Text) {
   return Text ? Text : u"";
 }
 
-// Index of the last '/' or '\\' in the first Count characters, or -1.
+// Index of the last separator in the first Count characters, or -1.
 int32 FindLastSeparator(const TCHAR* Text, int32 Count) {
   for (int32 Index = Count - 1; Index >= 0; --Index) {
     if (IsSeparator(Text[Index])) {
@@ -45,6 +45,22 @@ TArray<FWideString> SplitComponents(const FWideString& Path) {
   return Components;
 }
 
+// A "./" at Index that is a whole segment: at the start or right after a '/'.
+bool IsDotSegment(const FWideString& Path, int32 Index) {
+  return Path[Index] == u'.' && Path[Index + 1] == u'/' && (Index == 0 || Path[Index - 1] == u'/');
+}
+
+// The components of Path's full form without the "." ones, which name no step.
+TArray<FWideString> FullComponents(const TCHAR* Path) {
+  TArray<FWideString> Components;
+  for (FWideString& Component : SplitComponents(MakeFullPath(Path))) {
+    if (Component != FWideString(u".")) {
+      Components.Add(std::move(Component));
+    }
+  }
+  return Components;
+}
+
 bool HasDriveColon(const FWideString& Component) {
   return Component.Length() >= 2 && Component[1] == u':';
 }
@@ -62,7 +78,7 @@ bool IsAbsolutePath(const TCHAR* Path) {
   if (Path[1] == 0) {
     return false;
   }
-  if (Path[0] == u'\\' && Path[1] == u'\\') {
+  if (QUARNEL_PLATFORM_WINDOWS && Path[0] == u'\\' && Path[1] == u'\\') {
     return true;
   }
   return Path[1] == u':' && std::iswalpha(static_cast<wint_t>(Path[0])) != 0;
@@ -140,17 +156,17 @@ bool CollapseDotSegments(FWideString& Path) {
     Path = WithoutRange(Path, Start, Climb + 3);
   }
 
-  // Every "./" goes, even at the end of a name: a./b becomes ab.
-  bool bHasDotSlash = false;
+  // A "." segment goes with the '/' after it; a name that merely ends in a dot ("v1./a") is kept.
+  bool bHasDotSegment = false;
   for (int32 Index = 0; Index + 1 < Path.Length(); ++Index) {
-    bHasDotSlash |= Path[Index] == u'.' && Path[Index + 1] == u'/';
+    bHasDotSegment |= IsDotSegment(Path, Index);
   }
-  if (bHasDotSlash) {
+  if (bHasDotSegment) {
     FWideString Result;
     const TCHAR* Text = Path.Text();
     int32 Begin = 0;
     for (int32 Index = 0; Index + 1 < Path.Length(); ++Index) {
-      if (Text[Index] == u'.' && Text[Index + 1] == u'/') {
+      if (IsDotSegment(Path, Index)) {
         Result.AppendRange(Text + Begin, Index - Begin);
         Begin = Index + 2;
         ++Index;
@@ -177,7 +193,7 @@ void NormalizeFolderPath(FWideString& Path) {
 
 void UseForwardSlashes(FWideString& Path) {
   for (int32 Index = 0; Index < Path.Length(); ++Index) {
-    if (Path[Index] == u'\\') {
+    if (Path[Index] != u'/' && IsSeparator(Path[Index])) {
       Path[Index] = u'/';
     }
   }
@@ -264,4 +280,20 @@ bool ArePathsEqual(const TCHAR* A, const TCHAR* B) {
   SquashSlashRuns(FullA);
   SquashSlashRuns(FullB);
   return CompareNoCase(FullA.Text(), FullB.Text()) == 0;
+}
+
+bool IsBelowFolder(const TCHAR* Path, const TCHAR* Folder) {
+  const TArray<FWideString> Below = FullComponents(Path);
+  const TArray<FWideString> Root = FullComponents(Folder);
+  if (Below.Num() <= Root.Num()) {
+    return false;
+  }
+  for (int32 Index = 0; Index < Below.Num(); ++Index) {
+    // Byte for byte: a name that differs only in letter case is another name.
+    const bool bSame = Index < Root.Num() ? Below[Index] == Root[Index] : Below[Index] != u"..";
+    if (!bSame) {
+      return false;
+    }
+  }
+  return true;
 }

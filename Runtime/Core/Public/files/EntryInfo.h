@@ -22,4 +22,8 @@ struct FEntryInfo {
   uint8 bIsFolder : 1 = 0;
   uint8 bIsReadOnly : 1 = 0;
   uint8 bIsValid : 1 = 0;
+  // The entry itself is a symbolic link (a reparse point on Windows). Where the system follows
+  // links (POSIX) the fields above describe what it points to, or the link itself when that
+  // cannot be reached; on Windows they describe the link.
+  uint8 bIsLink : 1 = 0;
 };

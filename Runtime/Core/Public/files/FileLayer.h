@@ -116,7 +116,9 @@ class IPlatformFileLayer {
   virtual FDateTicks GetModifiedTimeLocal(const TCHAR* Path);
   // Breadth first, one folder level per round; a folder is entered when Visit returned true for
   // it and it was not entered before in this walk (links may lead back up). With a visitor that
-  // may run concurrently, the folders of one level are listed on several threads.
+  // may run concurrently, the folders of one level are listed on several threads. A folder that
+  // cannot be listed ends the walk with false, unless the visitor lets it go on
+  // (GoesOnAfterUnlistedFolder).
   virtual bool VisitFolderRecursively(const TCHAR* Folder, FFolderVisitFunction Visit);
   virtual bool VisitFolderRecursively(const TCHAR* Folder, IFolderVisitor& Visitor);
   // Depth first, on the calling thread, with the same rule for entering folders.

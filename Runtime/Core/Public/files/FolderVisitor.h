@@ -14,6 +14,9 @@ class IFolderVisitor {
   virtual ~IFolderVisitor() = default;
 
   virtual bool Visit(const TCHAR* Path, bool bIsFolder) = 0;
+  // Told by recursive walks of a folder that cannot be listed (no permission, gone): true lets
+  // the walk go on with every other folder; false, as by default, ends it as a failure.
+  virtual bool GoesOnAfterUnlistedFolder(const TCHAR* Folder) { return false; }
 
   const bool bMayRunConcurrently;
 };

@@ -26,7 +26,8 @@ class IOpenFile {
   // The length at open, raised by writes and refreshed by CutToLength.
   virtual int64 FileLength() = 0;
   // Gives the file the access Replaced has: its owner and group where the process may set them,
-  // then its permission bits. When Replaced is not valid, gives the permissions a plainly created
-  // file would get. False when the permissions cannot be set.
+  // then its permission bits without the set-id and sticky bits, which no file gets this way.
+  // When Replaced is not valid, gives the permissions a plainly created file would get. False
+  // when the permissions cannot be set.
   virtual bool SetAccessLike(const FEntryInfo& Replaced) = 0;
 };

@@ -4,16 +4,17 @@
 #include "CoreTypes.h"
 #include "strings/WideString.h"
 
-// Paths are plain text; both '/' and '\\' are accepted and the rules produce '/'. A null text
-// counts as empty. Only CollapseDotSegments and MakeRelativePath report failure.
+// Paths are plain text and the rules produce '/'. On Windows '\\' separates too, as no Windows
+// name can hold it; elsewhere it is an ordinary byte of a name and every rule keeps it. A null
+// text counts as empty. Only CollapseDotSegments and MakeRelativePath report failure.
 
-// '/' or '\\', the two separators every path rule accepts.
+// '/', and on Windows '\\' as well.
 constexpr bool IsSeparator(TCHAR Char) {
-  return Char == u'/' || Char == u'\\';
+  return Char == u'/' || (QUARNEL_PLATFORM_WINDOWS && Char == u'\\');
 }
 
-// Non-empty and beginning with '/', or beginning with two backslashes, or a letter followed by ':'.
-// A single leading '\\' is relative.
+// Non-empty and beginning with '/', or (on Windows) with two backslashes, or a letter followed by
+// ':'. A single leading '\\' is relative.
 bool IsAbsolutePath(const TCHAR* Path);
 
 // An absolute path as given, a relative one joined to BaseFolder (GetBaseFolder() by default);
@@ -24,13 +25,15 @@ inline FWideString MakeFullPath(const FWideString& Path) {
   return MakeFullPath(Path.Text());
 }
 
-// Removes "segment/.." pairs, then every "./" (even inside a name). False, with the work done so
-// far kept, when a ".." would climb above the start or across a drive's ':'.
+// Removes "segment/.." pairs, then every "." segment that stands alone before a '/'. Only whole
+// segments count: "v1./a", "a." and "..." keep every byte. False, with the work done so far kept,
+// when a ".." would climb above the start or across a drive's ':'.
 bool CollapseDotSegments(FWideString& Path);
 
 // '/' separators and one trailing '/' removed, unless the text ends in "//" or ":/".
 void NormalizeFolderPath(FWideString& Path);
 
+// Every separator becomes '/'; nothing changes where '/' is the only one.
 void UseForwardSlashes(FWideString& Path);
 
 // Every '/' that follows a '/' is dropped.
@@ -74,4 +77,12 @@ inline bool MakeRelativePath(FWideString& Path, const FWideString& RelativeTo) {
 bool ArePathsEqual(const TCHAR* A, const TCHAR* B);
 inline bool ArePathsEqual(const FWideString& A, const FWideString& B) {
   return ArePathsEqual(A.Text(), B.Text());
+}
+
+// Whether Path lies strictly below Folder, both taken as full paths and compared component by
+// component, byte for byte: letter case is never ignored, and a ".." that stays after the
+// folder's components counts as leaving it. The check a walk makes before it touches a file.
+bool IsBelowFolder(const TCHAR* Path, const TCHAR* Folder);
+inline bool IsBelowFolder(const FWideString& Path, const FWideString& Folder) {
+  return IsBelowFolder(Path.Text(), Folder.Text());
 }

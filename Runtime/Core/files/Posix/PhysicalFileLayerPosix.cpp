@@ -200,13 +200,14 @@ class FPosixOpenFile final : public IOpenFile {
     if (!Replaced.bIsValid) {
       return fchmod(Descriptor, 0666 & ~CreationMask) == 0;
     }
-    // Owner first, as a change of owner clears the set-id bits. Only root may give a file away;
-    // anyone may pass it to another of their own groups.
+    // Only root may give a file away; anyone may pass it to another of their own groups.
     if ((Replaced.OwnerId != Owner || Replaced.GroupId != Group) &&
         fchown(Descriptor, Replaced.OwnerId, Replaced.GroupId) != 0 && Replaced.GroupId != Group) {
       fchown(Descriptor, static_cast<uid_t>(-1), Replaced.GroupId);
     }
-    return fchmod(Descriptor, Replaced.Permissions) == 0;
+    // Never the set-id or sticky bits: on bytes that came from someone else's folder they would
+    // hand that someone a privilege.
+    return fchmod(Descriptor, Replaced.Permissions & 0777) == 0;
   }
 
  private:
@@ -568,11 +569,17 @@ bool FPhysicalFileLayer::RemoveOneFolder(const TCHAR* Path) {
 
 FEntryInfo FPhysicalFileLayer::QueryEntryInfo(const TCHAR* Path) {
   const FSystemPath System(Path, false);
+  // The entry itself first, so that a link is told from what it points to; one call for all else.
   struct statx Status {};
-  if (!QueryStatx(AT_FDCWD, System.Get(), 0, Status)) {
+  if (!QueryStatx(AT_FDCWD, System.Get(), AT_SYMLINK_NOFOLLOW, Status)) {
     return FEntryInfo{};
   }
-  return EntryInfoFromStatx(Status);
+  const bool bIsLink = S_ISLNK(Status.stx_mode);
+  struct statx Target {};
+  const bool bTargetKnown = bIsLink && QueryStatx(AT_FDCWD, System.Get(), 0, Target);
+  FEntryInfo Info = EntryInfoFromStatx(bTargetKnown ? Target : Status);
+  Info.bIsLink = bIsLink;
+  return Info;
 }
 
 bool FPhysicalFileLayer::QueryEntryIdentity(const TCHAR* Path, FEntryIdentity& Identity) {

@@ -50,6 +50,7 @@ FEntryInfo EntryInfoFrom(DWORD Attributes, const FILETIME& Created, const FILETI
   Info.Size = bFolder ? -1 : static_cast<int64>((static_cast<uint64>(SizeHigh) << 32) | SizeLow);
   Info.bIsFolder = bFolder;
   Info.bIsReadOnly = (Attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  Info.bIsLink = (Attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   Info.Attributes = Attributes;
   Info.bIsValid = true;
   return Info;

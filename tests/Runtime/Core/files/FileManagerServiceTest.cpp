@@ -93,7 +93,8 @@ TEST_F(FileManagerServiceTest, WriteArchiveCreatesMissingFolders) {
   ASSERT_TRUE(Writer);
   WriteThrough(*Writer, "x");
   Writer.reset();
-  EXPECT_EQ(ReadFileText(Temp / "a/b/c/f.bin"), "x");
+  // '\\' separates on Windows only; elsewhere it is a byte of the folder's name.
+  EXPECT_EQ(ReadFileText(Temp / (QUARNEL_PLATFORM_WINDOWS ? "a/b/c/f.bin" : "a/b\\c/f.bin")), "x");
 
   // The retry comes once: a second failed open gives null.
   FFaultyFileLayer Faulty(GetTopFileLayer());
@@ -301,7 +302,8 @@ TEST_F(FileManagerServiceTest, ListFilesWithExtension) {
   for (const FCase& C : Cases) {
     SCOPED_TRACE(testing::Message() << "row " << (&C - Cases));
     TArray<FWideString> Found;
-    Files.ListFilesWithExtension(Found, At("dir\\").Text(), C.Extension);
+    Files.ListFilesWithExtension(Found, At(QUARNEL_PLATFORM_WINDOWS ? "dir\\" : "dir/").Text(),
+                                 C.Extension);
     EXPECT_EQ(Sorted(Found), C.Expected);
   }
   TArray<FWideString> Found;
@@ -324,7 +326,7 @@ TEST_F(FileManagerServiceTest, ListEntriesAppendsBareNames) {
   EXPECT_EQ(Sorted(Found, 1), (std::vector<std::string>{"a.bin", "noext"}));
 
   TArray<FWideString> Folders;
-  Files.ListEntries(Folders, At("dir\\*").Text(), false, true);
+  Files.ListEntries(Folders, At(QUARNEL_PLATFORM_WINDOWS ? "dir\\*" : "dir/*").Text(), false, true);
   EXPECT_EQ(Sorted(Folders), (std::vector<std::string>{"sub"}));
 
   TArray<FWideString> Matching;

@@ -55,6 +55,14 @@ TEST(BaseFolderTest, ThreeSources) {
       {{"-basedir=/r/a,b"}, "/r/a/", "/r/a/a.bin"},
       {{"-basedir=/r/x", "-BaseFromWorkingDir"}, "/r/x/", "/r/x/a.bin"},
       {{"-basedir=/r/caf\xe9"}, "/r/caf\xe9/", "/r/caf\xe9/a.bin"},
+      {{"--BaseFromWorkingDir"}, Work, Work + "a.bin"},
+      {{"-basedir=/r/a b"}, "/r/a b/", "/r/a b/a.bin"},
+      {{"-basedir=\"/r/a", "b\""}, "/r/a b/", "/r/a b/a.bin"},
+      // Only an argument of its own is a switch: text inside a file name moves nothing.
+      {{"-input", "in_-basedir=/a.qh"}, Bin, Bin + "a.bin"},
+      {{"-input", "x-BaseFromWorkingDir"}, Bin, Bin + "a.bin"},
+      {{"-input", "in -basedir=/r"}, Bin, Bin + "a.bin"},
+      {{"-input", "dir\\-basedir=/r"}, Bin, Bin + "a.bin"},
   };
   for (const FCase& C : Cases) {
     SCOPED_TRACE(testing::Message() << "row " << (&C - Cases));

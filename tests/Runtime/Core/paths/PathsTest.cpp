@@ -4,15 +4,27 @@
 
 #include "Utf8Text.h"
 
+namespace {
+
+// '\\' separates only on Windows; elsewhere it is a byte of a name and every rule keeps it.
+constexpr bool bWindows = QUARNEL_PLATFORM_WINDOWS;
+
+constexpr const char* Either(const char* Posix, const char* Windows) {
+  return bWindows ? Windows : Posix;
+}
+
+}  // namespace
+
 TEST(PathsTest, IsAbsolutePath) {
   struct FCase {
     const TCHAR* Path;
     bool bAbsolute;
   };
   const FCase Cases[] = {
-      {u"", false},     {u"/", true},          {u"/a/b", true},   {u"C:/x", true},
-      {u"c:", true},    {u"\\\\srv\\s", true}, {u"\\foo", false}, {u"a.bin", false},
-      {u"1:/x", false}, {u"C", false},         {nullptr, false},  {u"./a", false},
+      {u"", false},      {u"/", true},      {u"/a/b", true},
+      {u"C:/x", true},   {u"c:", true},     {u"\\\\srv\\s", bWindows},
+      {u"\\foo", false}, {u"a.bin", false}, {u"1:/x", false},
+      {u"C", false},     {nullptr, false},  {u"./a", false},
   };
   for (const FCase& C : Cases) {
     SCOPED_TRACE(testing::Message() << "row " << (&C - Cases));
@@ -29,11 +41,13 @@ TEST(PathsTest, MakeFullPath) {
   const FCase Cases[] = {
       {u"a.bin", u"/base/", "/base/a.bin"},
       {u"", u"/base/", "/base/"},
-      {u"\\foo", u"/base/", "/base//foo"},
+      {u"\\foo", u"/base/", Either("/base/\\foo", "/base//foo")},
       {u"/abs/x", u"/base/", "/abs/x"},
-      {u"sub\\x", u"/base/", "/base/sub/x"},
+      {u"sub\\x", u"/base/", Either("/base/sub\\x", "/base/sub/x")},
       {u"../up", u"/base/bin/", "/base/up"},
-      {u"C:\\a\\b\\..\\c", u"/base/", "C:/a/c"},
+      {u"C:\\a\\b\\..\\c", u"/base/", Either("C:\\a\\b\\..\\c", "C:/a/c")},
+      {u"..\\..\\victim", u"/base/in/", Either("/base/in/..\\..\\victim", "/victim")},
+      {u"w/Backup v2./notes.txt", u"/base/", "/base/w/Backup v2./notes.txt"},
       {u"", u"", "/"},
       {u"a", u"/x//", "/x//a"},
   };
@@ -55,7 +69,12 @@ TEST(PathsTest, CollapseDotSegments) {
       {u"C:/a/./c", "C:/a/c", true},
       {u"C:/..", "C:/..", false},
       {u"a/../b", "/b", true},
-      {u"a./b", "ab", true},
+      {u"a./b", "a./b", true},
+      {u"in/v1./a.qh", "in/v1./a.qh", true},
+      {u"/a./b./c.", "/a./b./c.", true},
+      {u"/x/.../y", "/x/.../y", true},
+      {u"./a/./b/././c", "a/b/c", true},
+      {u"/a/.", "/a/.", true},
       {u"/a/b/..", "/a", true},
       {u"/a/..b/c", "/a/..b/c", true},
       {u"../x", "../x", false},
@@ -80,11 +99,16 @@ TEST(PathsTest, SeparatorRules) {
     const char* Expected;
   };
   const FCase Cases[] = {
-      {NormalizeFolderPath, u"out/", "out"},        {NormalizeFolderPath, u"out\\", "out"},
-      {NormalizeFolderPath, u"C:/", "C:/"},         {NormalizeFolderPath, u"//", "//"},
-      {NormalizeFolderPath, u"a//", "a//"},         {NormalizeFolderPath, u"/", "/"},
-      {NormalizeFolderPath, u"out", "out"},         {UseForwardSlashes, u"a\\b\\\\c", "a/b//c"},
-      {SquashSlashRuns, u"//a///b/c//", "/a/b/c/"}, {SquashSlashRuns, u"a/b", "a/b"},
+      {NormalizeFolderPath, u"out/", "out"},
+      {NormalizeFolderPath, u"out\\", Either("out\\", "out")},
+      {NormalizeFolderPath, u"C:/", "C:/"},
+      {NormalizeFolderPath, u"//", "//"},
+      {NormalizeFolderPath, u"a//", "a//"},
+      {NormalizeFolderPath, u"/", "/"},
+      {NormalizeFolderPath, u"out", "out"},
+      {UseForwardSlashes, u"a\\b\\\\c", Either("a\\b\\\\c", "a/b//c")},
+      {SquashSlashRuns, u"//a///b/c//", "/a/b/c/"},
+      {SquashSlashRuns, u"a/b", "a/b"},
   };
   for (const FCase& C : Cases) {
     SCOPED_TRACE(testing::Message() << "row " << (&C - Cases));
@@ -102,7 +126,7 @@ TEST(PathsTest, JoinPath) {
   };
   const FCase Cases[] = {
       {u"dir", u"a.bin", "dir/a.bin"},
-      {u"dir\\", u"a.bin", "dir\\a.bin"},
+      {u"dir\\", u"a.bin", Either("dir\\/a.bin", "dir\\a.bin")},
       {u"", u"a.bin", "a.bin"},
       {u"dir/", u"a.bin", "dir/a.bin"},
       {u"dir", u"/a", "dir/a"},
@@ -128,8 +152,12 @@ TEST(PathsTest, FolderPartAndNamePart) {
     const char* Name;
   };
   const FCase Cases[] = {
-      {u"a/b/c.bin", "a/b", "c.bin"}, {u"a\\b", "a", "b"}, {u"c.bin", "", "c.bin"},
-      {u"dir/", "dir", ""},           {u"", "", ""},       {u"/x", "", "x"},
+      {u"a/b/c.bin", "a/b", "c.bin"},
+      {u"a\\b", Either("", "a"), Either("a\\b", "b")},
+      {u"c.bin", "", "c.bin"},
+      {u"dir/", "dir", ""},
+      {u"", "", ""},
+      {u"/x", "", "x"},
   };
   for (const FCase& C : Cases) {
     SCOPED_TRACE(testing::Message() << "row " << (&C - Cases));
@@ -152,7 +180,7 @@ TEST(PathsTest, MakeRelativePath) {
       {u"C:/x", u"D:/y", "C:/x", false},
       {u"c:/In/a", u"C:/in/", "a", true},
       {u"/data/in/a.bin", u"/data/in/", "a.bin", true},
-      {u"/data//in/a.bin", u"/data/in\\", "a.bin", true},
+      {u"/data//in/a.bin", u"/data/in\\", Either("in/a.bin", "a.bin"), true},
       {u"/data/in", u"/data/in/", "", true},
   };
   for (const FCase& C : Cases) {
@@ -170,11 +198,36 @@ TEST(PathsTest, ArePathsEqual) {
     bool bEqual;
   };
   const FCase Cases[] = {
-      {u"/a/b", u"/A/B", true},      {u"/a//b", u"/a/b", true},           {u"/a\\b", u"/a/b", true},
-      {u"/a/x/../b", u"/a/b", true}, {u"/a/\u00e9", u"/a/\u00c9", false}, {u"/a/b", u"/a/c", false},
+      {u"/a/b", u"/A/B", true},
+      {u"/a//b", u"/a/b", true},
+      {u"/a\\b", u"/a/b", bWindows},
+      {u"/a/x/../b", u"/a/b", true},
+      {u"/a/\u00e9", u"/a/\u00c9", false},
+      {u"/a/b", u"/a/c", false},
   };
   for (const FCase& C : Cases) {
     SCOPED_TRACE(testing::Message() << "row " << (&C - Cases));
     EXPECT_EQ(ArePathsEqual(C.A, C.B), C.bEqual);
+  }
+}
+
+TEST(PathsTest, IsBelowFolder) {
+  struct FCase {
+    const TCHAR* Path;
+    const TCHAR* Folder;
+    bool bBelow;
+  };
+  const FCase Cases[] = {
+      {u"/in/a", u"/in", true},         {u"/in/sub/a", u"/in/", true},
+      {u"in/a", u"in", true},           {u"/a//b/c", u"/a/b/", true},
+      {u"/in/./a", u"/in/.", true},     {u"/in", u"/in", false},
+      {u"/in/", u"/in", false},         {u"/inner/a", u"/in", false},
+      {u"/In/a", u"/in", false},        {u"/in/../x", u"/in", false},
+      {u"/in/a/../..", u"/in", false},  {u"/in/sub\\..\\..\\x", u"/in", !bWindows},
+      {u"/in/v1./a", u"/in/v1", false},
+  };
+  for (const FCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "row " << (&C - Cases));
+    EXPECT_EQ(IsBelowFolder(C.Path, C.Folder), C.bBelow);
   }
 }

@@ -25,8 +25,9 @@ TEST_F(PhysicalFileLayerTest, MakeSystemPath) {
   };
   const FCase Cases[] = {
       {u"a.bin", false, Base + "a.bin"},
-      {u"/a//b\\c/", true, "/a/b/c"},
-      {u"/a//b\\c/", false, "/a/b/c/"},
+      // '\\' is a byte of a name here, never a separator.
+      {u"/a//b\\c/", true, "/a/b\\c"},
+      {u"/a//b\\c/", false, "/a/b\\c/"},
       {u"//srv//share/x", false, "//srv/share/x"},
       {u"/", true, "/"},
       {u"", true, Base.substr(0, Base.size() - 1)},
@@ -96,7 +97,8 @@ TEST_F(PhysicalFileLayerTest, SetAccessLikeAnotherFile) {
   const FCase Cases[] = {
       {"private", 0600, false, 0600},
       {"group readable", 0640, false, 0640},
-      {"set-group-id kept", 02750, false, 02750},
+      {"set-group-id dropped", 02750, false, 0750},
+      {"set-user-id and sticky dropped", 05755, false, 0755},
       {"no model: as created", 0, true, 0666 & ~Mask},
   };
   for (const FCase& C : Cases) {
@@ -134,8 +136,22 @@ TEST_F(PhysicalFileLayerTest, SetAccessLikeKeepsTheOwnerWherePermitted) {
   ASSERT_EQ(stat((Temp / "new.bin").c_str(), &Status), 0);
   EXPECT_EQ(Status.st_uid, 4321u);
   EXPECT_EQ(Status.st_gid, 8765u);
-  // Set after the owner, whose change would have cleared it.
-  EXPECT_EQ(Status.st_mode & 07777, 04750u);
+  // The other bits are kept; the set-user-id bit is never given.
+  EXPECT_EQ(Status.st_mode & 07777, 0750u);
+}
+
+// A link is told from what it points to, which the other fields describe while it can be reached.
+TEST_F(PhysicalFileLayerTest, QueryEntryInfoTellsLinks) {
+  WriteFileText(Temp / "target.bin", "12345");
+  std::filesystem::create_symlink("target.bin", Temp / "link");
+  std::filesystem::create_symlink("missing", Temp / "dangling");
+  const FEntryInfo Target = Layer.QueryEntryInfo(At("target.bin").Text());
+  EXPECT_TRUE(Target.bIsValid && !Target.bIsLink);
+  const FEntryInfo Link = Layer.QueryEntryInfo(At("link").Text());
+  EXPECT_TRUE(Link.bIsValid && Link.bIsLink);
+  EXPECT_EQ(Link.Size, 5);
+  const FEntryInfo Dangling = Layer.QueryEntryInfo(At("dangling").Text());
+  EXPECT_TRUE(Dangling.bIsValid && Dangling.bIsLink);
 }
 
 // Links to folders count as folders, as they do on Windows.
