@@ -155,6 +155,27 @@ void ExpectTreeBelow(const fs::path& Root) {
   EXPECT_TRUE(fs::is_directory(Root / "outer/inner"));
 }
 
+#if QUARNEL_PLATFORM_POSIX
+// in/a and in/c hold a file each; in/b, between them, holds one that nobody but root may list.
+// The working folder is open to nobody, who runs the row.
+void PutUnreadableFolderBetweenReadableOnes(const fs::path& Folder) {
+  Put(Folder / "in/a/x.qh", MakeQuillholdFile(TitleFile("x")));
+  Put(Folder / "in/b/y.qh", MakeQuillholdFile(TitleFile("y")));
+  Put(Folder / "in/c/z.qh", MakeQuillholdFile(TitleFile("z")));
+  fs::permissions(Folder, fs::perms::all);
+  for (const char* Path : {"in", "in/a", "in/c"}) {
+    fs::permissions(Folder / Path, fs::perms::owner_all | fs::perms::group_read |
+                                       fs::perms::group_exec | fs::perms::others_read |
+                                       fs::perms::others_exec);
+  }
+  for (const char* Path : {"in/a/x.qh", "in/c/z.qh"}) {
+    fs::permissions(Folder / Path,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  }
+  fs::permissions(Folder / "in/b", fs::perms::none);
+}
+#endif
+
 // Ten ways a Quillhold file of Plain can be broken, each with the one message its decryption
 // prints. Plain must not be empty.
 struct FBrokenFile {
@@ -221,6 +242,10 @@ struct FCase {
   void (*Verify)(const fs::path& Folder) = nullptr;
   // The child's file-size limit in bytes: writes past it fail. Negative: none.
   int64_t FileSizeLimit = -1;
+  // The child runs as the unprivileged user "nobody" (the row is skipped unless the tests run as
+  // root), for what root would pass, such as a folder nobody may list.
+  bool bAsNobody = false;
+  int ExpectedExitCode = 0;
 };
 
 const FCase Cases[] = {
@@ -539,6 +564,85 @@ const FCase Cases[] = {
        ExpectOutput(F / "out/sub/b.qh", "bb");
      }},
 #endif
+
+    // Hostile names: a name inside a tree is data, never a direction. Each keeps its bytes, and
+    // nothing is read or written outside the trees given.
+    {"HostileVersionFolderBesideItsNameWithoutTheDot", Title("in/", "out"), "Files Processed: 2\n",
+     [](const fs::path& F) {
+       Put(F / "in/v1./a.qh", MakeQuillholdFile(TitleFile("in the dotted folder")));
+       Put(F / "in/v1a.qh", MakeQuillholdFile(TitleFile("beside it")));
+     },
+     [](const fs::path& F) {
+       ExpectOutput(F / "out/v1./a.qh", "in the dotted folder");
+       ExpectOutput(F / "out/v1a.qh", "beside it");
+     }},
+    {"HostileDottedOutputFolder", Title("in.qh", "w/Backup v2./notes.txt"), OneFile,
+     [](const fs::path& F) { Put(F / "in.qh", MakeQuillholdFile(TitleFile(Text))); },
+     [](const fs::path& F) {
+       ExpectOutput(F / "w/Backup v2./notes.txt", Text);
+       EXPECT_FALSE(fs::exists(F / "w/Backup v2notes.txt"));
+     }},
+    // A file name holding "-basedir=" moves no base folder.
+    {"HostileBaseSwitchInsideAName", Title("in_-basedir=/a.qh", "out.bin"), OneFile,
+     [](const fs::path& F) { Put(F / "in_-basedir=/a.qh", MakeQuillholdFile(TitleFile(Text))); },
+     [](const fs::path& F) { ExpectOutput(F / "out.bin", Text); }},
+#if QUARNEL_PLATFORM_POSIX
+    // '\\' is a byte of a name here: "..\\victim.txt" in in/ stays a file of in/, and its output
+    // a file of out/; the file one level up is neither read nor written.
+    {"HostileBackslashTraversalEncrypted", Encrypt("in/", "out"), OneFile,
+     [](const fs::path& F) {
+       Put(F / "in/..\\victim.txt", Text);
+       Put(F / "victim.txt", EarlierOutput);
+     },
+     [](const fs::path& F) {
+       ExpectEncryptionOf(F / "out/..\\victim.txt", Text);
+       ExpectOutput(F / "victim.txt", EarlierOutput);
+     }},
+    {"HostileBackslashTraversalDecrypted", Title("in/", "out"), OneFile,
+     [](const fs::path& F) {
+       Put(F / "in/..\\..\\victim.qh", MakeQuillholdFile(TitleFile(Text)));
+       Put(F / "victim.qh", EarlierOutput);
+     },
+     [](const fs::path& F) {
+       ExpectOutput(F / "out/..\\..\\victim.qh", Text);
+       ExpectOutput(F / "victim.qh", EarlierOutput);
+     }},
+    {"HostileBackslashInNames", Title("back\\slash", "out\\put"), OneFile,
+     [](const fs::path& F) { Put(F / "back\\slash", MakeQuillholdFile(TitleFile(Text))); },
+     [](const fs::path& F) { ExpectOutput(F / "out\\put", Text); }},
+    {"HostileBackslashInAFolderName", Title("in", "o\\ut"), OneFile,
+     [](const fs::path& F) {
+       Put(F / "in/sub\\dir/back\\slash", MakeQuillholdFile(TitleFile(Text)));
+     },
+     [](const fs::path& F) { ExpectOutput(F / "o\\ut/in/sub\\dir/back\\slash", Text); }},
+    // A folder nobody may list is named, and every other folder is handled; the folder itself is
+    // still made. It is not a file, so no count changes, but the run reports a failure.
+    {"HostileUnreadableFolderBetweenReadableOnes",
+     {"-input", "in/", "-output", "out", "-key", Key64, "-mode", "title", "-exitstatus",
+      "-BaseFromWorkingDir"},
+     "Error: could not read folder: in/b.\n"
+     "Files Processed: 2\n",
+     PutUnreadableFolderBetweenReadableOnes,
+     [](const fs::path& F) {
+       ExpectOutput(F / "out/a/x.qh", "x");
+       EXPECT_TRUE(fs::is_directory(F / "out/b"));
+       EXPECT_TRUE(fs::is_empty(F / "out/b"));
+       ExpectOutput(F / "out/c/z.qh", "z");
+     },
+     -1,
+     true,
+     1},
+    {"HostileUnreadableFolderVerified",
+     {"-input", "in/", "-key", Key64, "-mode", "title", "-verify", "-exitstatus",
+      "-BaseFromWorkingDir"},
+     "Error: could not read folder: in/b.\n"
+     "Files Processed: 2\n",
+     PutUnreadableFolderBetweenReadableOnes,
+     [](const fs::path& F) { EXPECT_FALSE(fs::exists(F / "out")); },
+     -1,
+     true,
+     1},
+#endif
     // The outputs written inside the input are never taken for inputs.
     {"FolderOutputInsideTheInput", Title("in/", "in/out"), "Files Processed: 3\n", PutTree,
      [](const fs::path& F) {
@@ -569,9 +673,18 @@ TEST_P(QuarnelCommandLineTest, PrintsExactly) {
   }
   FProcessSettings Settings;
   Settings.FileSizeLimit = Case.FileSizeLimit;
+  if (Case.bAsNobody) {
+#if QUARNEL_PLATFORM_POSIX
+    if (geteuid() != 0) {
+      GTEST_SKIP() << "only root may run the tool as another user";
+    }
+    Settings.UserId = 65534;
+    Settings.GroupId = 65534;
+#endif
+  }
   const FProcessResult Result = RunQuarnel(Case.Arguments, WorkingFolder.Path(), Settings);
   ASSERT_FALSE(Result.bTimedOut);
-  EXPECT_EQ(Result.ExitCode, 0);
+  EXPECT_EQ(Result.ExitCode, Case.ExpectedExitCode);
   EXPECT_EQ(Result.StandardOutput, Case.ExpectedOutput);
   EXPECT_EQ(Result.StandardError, "");
   if (Case.Verify != nullptr) {

@@ -49,6 +49,10 @@ struct FProcessSettings {
   std::vector<std::string> Environment;
   // The child's file creation mask; negative: the parent's.
   int Umask = -1;
+  // Non-negative: the child runs as this user, in its group alone (which takes root), so that a
+  // test run as root can show what an unprivileged user meets, such as a folder it may not list.
+  int UserId = -1;
+  int GroupId = -1;
   // The child's standard output is a pipe whose reading end is closed at once, so that every
   // write to it fails (with SIGPIPE, unless the child ignores it).
   bool bStandardOutputClosed = false;

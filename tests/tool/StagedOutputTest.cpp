@@ -9,6 +9,7 @@
 
 #include "FaultyFileLayer.h"
 #include "FileContents.h"
+#include "ForwardingFileLayer.h"
 #include "TempFolder.h"
 #include "TemporaryNameSourceInternal.h"
 #include "Utf8Text.h"
@@ -146,28 +147,68 @@ TEST(StagedOutputTest, PlantedEntryAtTheTemporaryNameIsNeverWritten) {
 
 // Permission bits: Windows keeps none, its files take their folder's access.
 #if QUARNEL_PLATFORM_POSIX
-// Only the owner may read the temporary file until it is complete; the output then gets the
-// bits of the file it replaces, or those a new file gets.
+namespace {
+
+// Notes the temporary file's permission bits at the moment it is renamed into place.
+class FModeAtRenameLayer : public FForwardingFileLayer {
+ public:
+  using FForwardingFileLayer::FForwardingFileLayer;
+  const TCHAR* GetLayerName() const override { return u"ModeAtRename"; }
+  bool MoveOneFile(const TCHAR* Destination, const TCHAR* Source) override {
+    Note(Source);
+    return FForwardingFileLayer::MoveOneFile(Destination, Source);
+  }
+  bool ReplaceOneFile(const TCHAR* Destination, const TCHAR* Source) override {
+    Note(Source);
+    return FForwardingFileLayer::ReplaceOneFile(Destination, Source);
+  }
+  mode_t ModeAtRename = 0;
+
+ private:
+  void Note(const TCHAR* Source) {
+    struct stat Status {};
+    ModeAtRename = stat(Utf8Text(Source).c_str(), &Status) == 0 ? Status.st_mode & 07777 : 0;
+  }
+};
+
+}  // namespace
+
+// Nobody else may read the output before it has its final bits: a new one is renamed into place
+// still owner-only and widened after, and one that replaces a file gets that file's bits, which
+// may be narrower, before the rename. No set-id or sticky bit is ever given, and a link's target
+// lends nothing.
 TEST(StagedOutputTest, OutputGetsItsAccessOnlyOnceInPlace) {
   const mode_t Mask = umask(022);
   umask(Mask);
+  const mode_t NewMode = 0666 & ~Mask;
   struct FCase {
     const char* Name;
     int OldMode;  // -1: no output before
+    bool bLink;   // the output is a link to a file of OldMode
+    mode_t AtRename;
     mode_t Expected;
   };
   const FCase Cases[] = {
-      {"0600 kept", 0600, 0600},
-      {"0640 kept", 0640, 0640},
-      {"new", -1, 0666 & ~Mask},
+      {"new", -1, false, 0600, NewMode},
+      {"0600 kept", 0600, false, 0600, 0600},
+      {"0640 kept", 0640, false, 0640, 0640},
+      {"0604 kept, narrower than new", 0604, false, 0604, 0604},
+      {"set-id and sticky bits dropped", 07755, false, 0755, 0755},
+      {"a link takes nothing from its target", 04700, true, NewMode, NewMode},
   };
   for (const FCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     FTempFolder Temp;
+    const std::filesystem::path Old = Temp / (C.bLink ? "target.bin" : "out.bin");
     if (C.OldMode >= 0) {
-      WriteFileText(Temp / "out.bin", "old");
-      ASSERT_EQ(chmod((Temp / "out.bin").c_str(), static_cast<mode_t>(C.OldMode)), 0);
+      WriteFileText(Old, "old");
+      ASSERT_EQ(chmod(Old.c_str(), static_cast<mode_t>(C.OldMode)), 0);
     }
+    if (C.bLink) {
+      std::filesystem::create_symlink("target.bin", Temp / "out.bin");
+    }
+    FModeAtRenameLayer Watching(GetTopFileLayer());
+    FScopedTopFileLayer Scope(Watching);
     FStagedOutput Output(WideText((Temp / "out.bin").string()));
     std::unique_ptr<FArchive> Writer = Output.OpenWriter();
     ASSERT_TRUE(Writer);
@@ -177,8 +218,14 @@ TEST(StagedOutputTest, OutputGetsItsAccessOnlyOnceInPlace) {
     ASSERT_EQ(stat(Utf8Text(Output.GetTemporaryPath()).c_str(), &Status), 0);
     EXPECT_EQ(Status.st_mode & 07777, 0600u);
     ASSERT_TRUE(Output.PutInPlace());
-    ASSERT_EQ(stat((Temp / "out.bin").c_str(), &Status), 0);
+    EXPECT_EQ(Watching.ModeAtRename, C.AtRename);
+    ASSERT_EQ(lstat((Temp / "out.bin").c_str(), &Status), 0);
+    EXPECT_TRUE(S_ISREG(Status.st_mode));
     EXPECT_EQ(Status.st_mode & 07777, C.Expected);
+    EXPECT_EQ(ReadFileText(Temp / "out.bin"), "new");
+    if (C.bLink) {
+      EXPECT_EQ(ReadFileText(Temp / "target.bin"), "old");
+    }
   }
 }
 #endif

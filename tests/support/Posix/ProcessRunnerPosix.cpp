@@ -3,6 +3,7 @@
 
 #include <elf.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -406,6 +407,15 @@ FProcessResult RunProcess(const std::filesystem::path& Program,
     }
     if (Settings.Umask >= 0) {
       umask(static_cast<mode_t>(Settings.Umask));
+    }
+    // The group first: once the user has changed, the process may change nothing else.
+    if (Settings.UserId >= 0 &&
+        (setgroups(0, nullptr) != 0 ||
+         setresgid(static_cast<gid_t>(Settings.GroupId), static_cast<gid_t>(Settings.GroupId),
+                   static_cast<gid_t>(Settings.GroupId)) != 0 ||
+         setresuid(static_cast<uid_t>(Settings.UserId), static_cast<uid_t>(Settings.UserId),
+                   static_cast<uid_t>(Settings.UserId)) != 0)) {
+      FailChildSetUp("user");
     }
     if (bTraced && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
       FailChildSetUp("tracing");

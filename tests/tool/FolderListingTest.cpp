@@ -1,0 +1,116 @@
+#include "FolderListingInternal.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "FaultyFileLayer.h"
+#include "FileContents.h"
+#include "ForwardingFileLayer.h"
+#include "MessageCaptureInternal.h"
+#include "TempFolder.h"
+#include "Utf8Text.h"
+#include "paths/Paths.h"
+
+namespace {
+
+// Adds one entry of its own to the listing of the input folder, and cannot list folders named
+// "locked": what a system could never list, and what one may refuse.
+class FPlantingLayer : public FForwardingFileLayer {
+ public:
+  FPlantingLayer(IPlatformFileLayer& InLower, FWideString InRoot, const TCHAR* InPlanted)
+      : FForwardingFileLayer(InLower), Root(std::move(InRoot)), Planted(InPlanted) {}
+  using FForwardingFileLayer::VisitFolder;
+  const TCHAR* GetLayerName() const override { return u"Planting"; }
+
+  bool VisitFolder(const TCHAR* Folder, IFolderVisitor& Visitor) override {
+    if (NamePart(Folder) == FWideString(u"locked")) {
+      return false;
+    }
+    if (!FForwardingFileLayer::VisitFolder(Folder, Visitor)) {
+      return false;
+    }
+    if (Planted == nullptr || !(FWideString(Folder) == Root)) {
+      return true;
+    }
+    FWideString Path(Folder);
+    JoinPath(Path, Planted);
+    return Visitor.Visit(Path.Text(), false);
+  }
+
+ private:
+  FWideString Root;
+  const TCHAR* Planted;
+};
+
+}  // namespace
+
+// Whatever name a listing hands over, a file that would leave either tree is refused before
+// anything touches it; names that only look odd keep every byte.
+TEST(FolderListingTest, RefusesNamesThatLeaveTheTree) {
+  constexpr bool bWindows = QUARNEL_PLATFORM_WINDOWS;
+  struct FCase {
+    const TCHAR* Planted;
+    bool bRefused;
+  };
+  const FCase Cases[] = {
+      {u"..", true},
+      {u".", true},
+      {u"../../x", true},
+      {u"sub/../../x", true},
+      {u"..\\..\\x", bWindows},
+      {u"v1.", false},
+      {u"...", false},
+      {u"back\\slash", bWindows},
+  };
+  for (const FCase& C : Cases) {
+    SCOPED_TRACE(Utf8Text(C.Planted));
+    FTempFolder Temp;
+    std::filesystem::create_directories(Temp / "in");
+    WriteFileText(Temp / "in/a.qh", "a");
+    const FWideString Input = WideText((Temp / "in").string() + "/");
+    const FWideString Output = WideText((Temp / "out").string());
+    FPlantingLayer Planting(GetTopFileLayer(), WideText((Temp / "in").string() + "/"), C.Planted);
+    FScopedTopFileLayer Scope(Planting);
+    const FFolderListing Listing = ListFolderTree(Input, Output);
+    ASSERT_EQ(Listing.InputFiles.Num(), 2);
+    // The planted entry comes last in its folder.
+    EXPECT_EQ(Listing.Refusals[0], nullptr);
+    EXPECT_EQ(Listing.Refusals[1] != nullptr, C.bRefused);
+    FWideString Expected = Output;
+    JoinPath(Expected, C.Planted);
+    EXPECT_EQ(Utf8Text(Listing.OutputFiles[1]), Utf8Text(Expected));
+    EXPECT_FALSE(Listing.bUnlistedFolder);
+  }
+}
+
+// A folder that cannot be listed is named at once; its siblings are listed all the same, and the
+// folder itself is still mirrored.
+TEST(FolderListingTest, GoesOnPastAFolderItCannotList) {
+  FTempFolder Temp;
+  for (const char* Folder : {"in/a", "in/locked", "in/z"}) {
+    std::filesystem::create_directories(Temp / Folder);
+  }
+  WriteFileText(Temp / "in/a/x.qh", "x");
+  WriteFileText(Temp / "in/locked/y.qh", "y");
+  WriteFileText(Temp / "in/z/z.qh", "z");
+  FPlantingLayer Refusing(GetTopFileLayer(), FWideString(), nullptr);
+  FScopedTopFileLayer Scope(Refusing);
+  FMessageCapture Capture;
+  const FFolderListing Listing =
+      ListFolderTree(WideText((Temp / "in").string()), WideText((Temp / "out").string()));
+  EXPECT_EQ(Capture.Take(),
+            "Error: could not read folder: " + (Temp / "in/locked").string() + ".\n");
+  EXPECT_TRUE(Listing.bUnlistedFolder);
+  std::vector<std::string> Files;
+  for (const FWideString& File : Listing.OutputFiles) {
+    Files.push_back(Utf8Text(File));
+  }
+  std::sort(Files.begin(), Files.end());
+  EXPECT_EQ(Files, (std::vector<std::string>{(Temp / "out/in/a/x.qh").string(),
+                                             (Temp / "out/in/z/z.qh").string()}));
+  EXPECT_EQ(Listing.OutputFolders.Num(), 3);
+}
