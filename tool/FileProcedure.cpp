@@ -2,11 +2,12 @@
 #include "FileProcedureInternal.h"
 
 #include "CryptoContextAccessInternal.h"
+#include "FolderTreeInternal.h"
 #include "PrintMessage.h"
 #include "files/FileManager.h"
 
-FFileProcedure::FFileProcedure(const FWideString& OutputPath, bool bDurable)
-    : Output(OutputPath, bDurable) {}
+FFileProcedure::FFileProcedure(const FFileSite& OutputSite, bool bDurable)
+    : Output(OutputSite, bDurable) {}
 
 bool FFileProcedure::CreateContext() {
   Context = CreatePlatformCryptoContext();
@@ -17,8 +18,15 @@ bool FFileProcedure::CreateContext() {
   return true;
 }
 
-bool FFileProcedure::OpenInput(const FWideString& InputPath) {
-  Reader = GetFileManagerService().OpenReadArchive(InputPath.Text(), 0);
+bool FFileProcedure::OpenInput(const FFileSite& Input) {
+  IFileManagerService& Files = GetFileManagerService();
+  if (Input.Tree == nullptr) {
+    Reader = Files.OpenReadArchive(Input.Path.Text(), 0);
+  } else if (const std::shared_ptr<IOpenFolder> Folder = Input.Tree->Open(Input.Folder)) {
+    // The file stays open on its own; its folder may close, so that a run with many workers
+    // holds fewer folders open.
+    Reader = Files.OpenReadArchiveAt(*Folder, Input.Name.Text(), Input.Path.Text());
+  }
   if (!Reader || Reader->HasError()) {
     PrintMessage("Error: could not read input file.\n");
     return false;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "CryptoContext.h"
+#include "FileSite.h"
 #include "StagedOutputInternal.h"
 #include "archives/Archive.h"
 #include "strings/WideString.h"
@@ -15,11 +16,11 @@
 // their declaration: the writer before the staged output it writes, the context last.
 struct FFileProcedure {
   // With bDurable the output is on disk, its name included, before the procedure reports it.
-  explicit FFileProcedure(const FWideString& OutputPath, bool bDurable = false);
+  explicit FFileProcedure(const FFileSite& OutputSite, bool bDurable = false);
 
   // A context from the "PlatformCrypto" module.
   bool CreateContext();
-  bool OpenInput(const FWideString& InputPath);
+  bool OpenInput(const FFileSite& Input);
   // The writer of the staged output.
   bool OpenOutput();
   // Ends the procedure: destroys the writer, then, without a Failure message, puts the output in

@@ -2,27 +2,57 @@
 // output folder.
 #pragma once
 
+#include "FolderTreeInternal.h"
 #include "containers/Array.h"
 #include "strings/WideString.h"
 
+// A file of the walk: where it is read from and written to, as folders of the two trees and a
+// name in each, and its paths as messages show them.
+struct FListedFile {
+  FWideString InputPath;
+  int32 InputFolder;
+  FWideString InputName;
+  FWideString OutputPath;
+  int32 OutputFolder;
+  FWideString OutputName;
+  // Null for a file to handle; otherwise the message that fails it before any byte is read, a
+  // format that may take the input path (as bytes) as its one "%s".
+  const char* Refusal;
+};
+
+// A folder to make below the output folder: Name in folder Parent of the output tree, which
+// knows it as Folder once made.
+struct FListedFolder {
+  FWideString OutputPath;
+  int32 Parent;
+  FWideString Name;
+  int32 Folder;
+};
+
 // The folders and files below an input folder, in walk order. Every path is the folder as given
 // plus the names the system listed, never parsed again, so a name (a "\\" or a trailing dot in it
-// included) stays the name it was. The n-th output path belongs to the n-th input path.
+// included) stays the name it was. Every file is read through folders of the input tree and
+// written through folders of the output tree, none entered through a link: no folder on the way
+// can be swapped for a link during the run.
 struct FFolderListing {
-  TArray<FWideString> InputFiles;
-  TArray<FWideString> OutputFiles;
-  // Null for a file to handle; otherwise the message that fails it before any byte is read. The
-  // message is a format that may take the input path (as bytes) as its one "%s".
-  TArray<const char*> Refusals;
-  TArray<FWideString> InputFolders;
-  TArray<FWideString> OutputFolders;
+  FFolderListing(const FWideString& InputFolder, const FWideString& OutputFolder);
+
+  FFolderTree InputTree;
+  FFolderTree OutputTree;
+  TArray<FListedFile> Files;
+  // In walk order, so each comes after its parent; the input folder's own name, when it brings
+  // one along, first.
+  TArray<FListedFolder> Folders;
   // A folder below the input folder (or the input folder itself) could not be listed.
   bool bUnlistedFolder = false;
 };
 
-// Lists the whole tree below InputFolder. A folder that cannot be listed prints "Error: could
-// not read folder: <path>.\n" at once, and the walk goes on with every other folder; its entry
-// stays in the listing. An InputFolder without a trailing separator brings its own name into the
-// output paths. A file or folder whose path would not stay below its root, byte for byte, is
-// refused (a folder is left out).
-FFolderListing ListFolderTree(const FWideString& InputFolder, const FWideString& OutputFolder);
+// Lists the whole tree below InputFolder, breadth first, each folder once even where links lead
+// back. A folder that cannot be listed prints "Error: could not read folder: <path>.\n" at once,
+// and the walk goes on with every other folder; its entry stays in the listing. A link is
+// followed only when it leads to a place inside InputFolder, compared as resolved paths byte for
+// byte; one that leads outside is a file refused with "Error: link leads outside the folder:
+// <path>.\n". An InputFolder without a trailing separator brings its own name into the output
+// paths. A file whose path would not stay below its root is refused too.
+void ListFolderTree(const FWideString& InputFolder, const FWideString& OutputFolder,
+                    FFolderListing& Listing);

@@ -90,11 +90,11 @@ const char* EncryptPayload(FArchive& Reader, FEncryptedFileArchiveWriter& Encryp
 
 // Objects are declared in the order they are made, so every return releases them in the
 // reverse order; a failure from the IV on also removes the temporary output file.
-bool FStorageFileTool::EncryptQuillholdFile(const FWideString& InputPath,
-                                            const FWideString& OutputPath, FSecretBytes KeyBytes) {
+bool FStorageFileTool::EncryptQuillholdFile(const FFileSite& Input, const FFileSite& Output,
+                                            FSecretBytes KeyBytes) {
   // An encrypted output is kept for good: it survives a crash once it is reported.
-  FFileProcedure Procedure(OutputPath, true);
-  if (!Procedure.CreateContext() || !Procedure.OpenInput(InputPath) || !Procedure.OpenOutput()) {
+  FFileProcedure Procedure(Output, true);
+  if (!Procedure.CreateContext() || !Procedure.OpenInput(Input) || !Procedure.OpenOutput()) {
     return false;
   }
 

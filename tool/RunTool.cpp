@@ -9,6 +9,7 @@
 #include "ProgressLineInternal.h"
 #include "StorageFileTool.h"
 #include "files/FileManager.h"
+#include "files/LastErrorCode.h"
 #include "paths/Paths.h"
 #include "strings/ByteNameConversion.h"
 #include "threads/ProcessorCount.h"
@@ -64,70 +65,96 @@ int FStorageFileTool::GetExitCode() const {
   return bRunFailed ? 1 : 0;
 }
 
-bool FStorageFileTool::ProcessSingleFile(const FWideString& InputPath,
-                                         const FWideString& OutputPath,
+bool FStorageFileTool::ProcessSingleFile(const FFileSite& Input, const FFileSite& Output,
                                          const FSecretBytes& KeyBytes) {
   if (bEncrypt) {
-    return bTitleMode && EncryptQuillholdFile(InputPath, OutputPath, KeyBytes);
+    return bTitleMode && EncryptQuillholdFile(Input, Output, KeyBytes);
   }
   if (bVerify) {
-    return bTitleMode ? VerifyQuillholdFile(InputPath, KeyBytes)
-                      : VerifyVornholdFile(InputPath, KeyBytes);
+    return bTitleMode ? VerifyQuillholdFile(Input, KeyBytes) : VerifyVornholdFile(Input, KeyBytes);
   }
-  return bTitleMode ? DecryptQuillholdFile(InputPath, OutputPath, KeyBytes)
-                    : DecryptVornholdFile(InputPath, OutputPath, KeyBytes);
+  return bTitleMode ? DecryptQuillholdFile(Input, Output, KeyBytes)
+                    : DecryptVornholdFile(Input, Output, KeyBytes);
 }
+
+namespace {
+
+// Makes the listed folders below the output folder, in walk order, each then opened as the
+// folder it must be: one that turns out to be a link, planted there before the run, is not
+// written through. False, after the messages, when one cannot be made or is a link.
+bool MakeOutputFolders(FFolderListing& Listing) {
+  IFileManagerService& Files = GetFileManagerService();
+  for (const FListedFolder& Folder : Listing.Folders) {
+    const std::shared_ptr<IOpenFolder> Parent = Listing.OutputTree.Open(Folder.Parent);
+    if (Parent && Files.CreateFolderAt(*Parent, Folder.Name.Text()) &&
+        Listing.OutputTree.Open(Folder.Folder)) {
+      continue;
+    }
+    if (IsLinkCode(GetLastErrorCode())) {
+      const FByteNameBuffer Path(Folder.OutputPath.Text());
+      PrintMessage("Error: output folder is a link: %s.\n", Path.Get());
+    }
+    PrintMessage("Error: could not create directory in output path.\n");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 uint32 FStorageFileTool::ProcessFolder(FWideString InputFolder, FWideString OutputFolder,
                                        FSecretBytes KeyBytes) {
   IFileManagerService& Files = GetFileManagerService();
   // The whole walk comes first, so nothing the processing writes is ever visited.
-  const FFolderListing Listing = ListFolderTree(InputFolder, OutputFolder);
-  const TArray<FWideString>& InputFiles = Listing.InputFiles;
-  const TArray<FWideString>& OutputFiles = Listing.OutputFiles;
+  FFolderListing Listing(InputFolder, OutputFolder);
+  ListFolderTree(InputFolder, OutputFolder, Listing);
   if (Listing.bUnlistedFolder) {
     bRunFailed = true;
   }
-
-  for (const FWideString& Folder : Listing.OutputFolders) {
-    // A check makes no folder.
-    if (!bVerify && !Files.CreateFolder(Folder.Text(), true)) {
-      PrintMessage("Error: could not create directory in output path.\n");
-      bRunFailed = true;
-      return 0;
-    }
+  // A check makes no folder.
+  if (!bVerify && !MakeOutputFolders(Listing)) {
+    bRunFailed = true;
+    return 0;
   }
 
   // One look at each file's size, only when a progress line is shown.
   TArray<int64> Sizes;
   if (Progress != nullptr) {
     int64 TotalSize = 0;
-    for (const FWideString& File : InputFiles) {
-      Sizes.Add(std::max<int64>(Files.QueryFileSize(File.Text()), 0));
+    for (const FListedFile& File : Listing.Files) {
+      const std::shared_ptr<IOpenFolder> Folder = Listing.InputTree.Open(File.InputFolder);
+      Sizes.Add(Folder ? std::max<int64>(
+                             Files.QueryEntryInfoAt(*Folder, File.InputName.Text()).Size, 0)
+                       : 0);
       TotalSize += Sizes.Last();
     }
-    Progress->SetTotals(InputFiles.Num(), TotalSize);
+    Progress->SetTotals(Listing.Files.Num(), TotalSize);
   }
 
   // Each job prints its file's messages; the pool prints them in the order of the walk. The
   // workers find the crypto loaded; a module that cannot load fails each file with its message.
   const int32 Workers = Jobs > 0 ? Jobs : CountUsableProcessors();
   LoadPlatformCrypto();
-  const int32 Processed = RunOrderedJobs(InputFiles.Num(), Workers, [&](int32 Index) {
-    FProgressFileScope File(Progress, Progress != nullptr ? Sizes[Index] : 0);
-    const char* Refusal = Listing.Refusals[Index];
-    if (Refusal == nullptr && ProcessSingleFile(InputFiles[Index], OutputFiles[Index], KeyBytes)) {
-      return true;
+  const int32 Processed = RunOrderedJobs(Listing.Files.Num(), Workers, [&](int32 Index) {
+    FProgressFileScope Scope(Progress, Progress != nullptr ? Sizes[Index] : 0);
+    const FListedFile& File = Listing.Files[Index];
+    if (File.Refusal == nullptr) {
+      const FFileSite Input(File.InputPath, Listing.InputTree, File.InputFolder, File.InputName);
+      const FFileSite Output(File.OutputPath, Listing.OutputTree, File.OutputFolder,
+                             File.OutputName);
+      if (ProcessSingleFile(Input, Output, KeyBytes)) {
+        return true;
+      }
     }
     // The name as the system holds it, so that it can be found again by what is printed.
-    const FByteNameBuffer Path(InputFiles[Index].Text());
-    if (Refusal != nullptr) {
-      PrintMessage(Refusal, Path.Get());
+    const FByteNameBuffer Path(File.InputPath.Text());
+    if (File.Refusal != nullptr) {
+      PrintMessage(File.Refusal, Path.Get());
     }
     PrintMessage("Error: could not handle file: %s.\n", Path.Get());
     return false;
   });
-  if (Processed < InputFiles.Num()) {
+  if (Processed < Listing.Files.Num()) {
     bRunFailed = true;
   }
   return static_cast<uint32>(Processed);

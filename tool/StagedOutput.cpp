@@ -1,6 +1,7 @@
 // Staging an output under a temporary name in its own folder, then one replacing rename.
 #include "StagedOutputInternal.h"
 
+#include "FolderTreeInternal.h"
 #include "PrintMessage.h"
 #include "TemporaryNameSourceInternal.h"
 #include "files/EntryInfo.h"
@@ -15,16 +16,18 @@ namespace {
 // Names tried before giving up: a name is taken already only when something was planted there.
 constexpr int32 NameAttempts = 8;
 
-// The output path with its last name replaced by the temporary name for Part; the folder part
-// stays exactly as given, relative or not.
-FWideString MakeTemporaryPath(const FWideString& OutputPath, uint64 Part) {
-  int32 NameStart = OutputPath.Length();
-  while (NameStart > 0 && !IsSeparator(OutputPath[NameStart - 1])) {
-    --NameStart;
+// Where the output's name starts in its path: after the last separator.
+int32 NameStart(const FWideString& Path) {
+  int32 Start = Path.Length();
+  while (Start > 0 && !IsSeparator(Path[Start - 1])) {
+    --Start;
   }
-  FWideString Path(OutputPath.Text(), NameStart);
-  Path += FWideString::FromFormat(u".Quarnel-%016llx.tmp", static_cast<unsigned long long>(Part));
-  return Path;
+  return Start;
+}
+
+// Whether Name can name a file of a folder at all.
+bool IsFileName(const FWideString& Name) {
+  return !Name.IsEmpty() && !(Name == FWideString(u".")) && !(Name == FWideString(u".."));
 }
 
 // Lends the staged output's file to a writer archive: closing the archive leaves the file open,
@@ -53,18 +56,37 @@ class FLentOpenFile final : public IOpenFile {
 
 }  // namespace
 
-FStagedOutput::FStagedOutput(const FWideString& InOutputPath, bool bInDurable)
-    : OutputPath(InOutputPath), bDurable(bInDurable) {}
+FStagedOutput::FStagedOutput(const FFileSite& InOutput, bool bInDurable)
+    : Output(InOutput), bDurable(bInDurable) {
+  if (Output.Tree == nullptr) {
+    Output.Name = FWideString(Output.Path.Text() + NameStart(Output.Path));
+  }
+}
 
 FStagedOutput::~FStagedOutput() {
   Discard();
+}
+
+bool FStagedOutput::OpenFolder() {
+  if (Output.Tree != nullptr) {
+    Folder = Output.Tree->Open(Output.Folder);
+    return Folder != nullptr;
+  }
+  // The folders of a path given alone are the user's choice; missing ones are created.
+  IFileManagerService& Files = GetFileManagerService();
+  const FWideString FolderPath(Output.Path.Text(), NameStart(Output.Path));
+  Folder = Files.OpenFolder(FolderPath.Text());
+  if (!Folder && Files.CreateFolder(FolderPath.Text(), true)) {
+    Folder = Files.OpenFolder(FolderPath.Text());
+  }
+  return Folder != nullptr;
 }
 
 std::unique_ptr<FArchive> FStagedOutput::OpenWriter() {
   IFileManagerService& Files = GetFileManagerService();
   // A path that can never name a file is refused before any work is done. What is already at
   // the output path is looked at only when the output is put in place (PutInPlace).
-  if (OutputPath.IsEmpty() || IsSeparator(OutputPath[OutputPath.Length() - 1])) {
+  if (!IsFileName(Output.Name) || !OpenFolder()) {
     return nullptr;
   }
   for (int32 Attempt = 0; Attempt < NameAttempts && !File; ++Attempt) {
@@ -72,12 +94,13 @@ std::unique_ptr<FArchive> FStagedOutput::OpenWriter() {
     if (!FTemporaryNameSource::Next(Part)) {
       return nullptr;
     }
-    const FWideString Path = MakeTemporaryPath(OutputPath, Part);
+    const FWideString Name =
+        FWideString::FromFormat(u".Quarnel-%016llx.tmp", static_cast<unsigned long long>(Part));
     // Published before the file exists, so that no moment leaves it unlisted.
-    PendingSlot = FPendingFileTable::Publish(Path.Text());
-    File = Files.CreateNewFile(Path.Text());
+    PendingSlot = FPendingFileTable::Publish(*Folder, Name.Text());
+    File = Files.CreateNewFileAt(*Folder, Name.Text());
     if (File) {
-      TemporaryPath = Path;
+      TemporaryName = Name;
       break;
     }
     const int32 Code = GetLastErrorCode();
@@ -91,8 +114,18 @@ std::unique_ptr<FArchive> FStagedOutput::OpenWriter() {
     return nullptr;
   }
   return std::make_unique<FFileWriterArchive>(std::make_unique<FLentOpenFile>(*File),
-                                              TemporaryPath.Text(), 0, EWriteFlags::ReplaceExisting,
+                                              GetTemporaryPath().Text(), 0,
+                                              EWriteFlags::ReplaceExisting,
                                               FFileWriterArchive::StandardBufferSize);
+}
+
+FWideString FStagedOutput::GetTemporaryPath() const {
+  if (TemporaryName.IsEmpty()) {
+    return FWideString();
+  }
+  FWideString Path(Output.Path.Text(), NameStart(Output.Path));
+  Path += TemporaryName;
+  return Path;
 }
 
 bool FStagedOutput::PutInPlace() {
@@ -112,16 +145,17 @@ bool FStagedOutput::PutInPlace() {
   // refuses and keeps; its final access, which may be narrower, is set before the rename. A file
   // system that keeps no such bits refuses the change, and the output is then only narrower than
   // it would be. The file stays open until then, as its access is set through it.
-  bool bPlaced = Files.PlaceFile(OutputPath.Text(), TemporaryPath.Text());
+  const TCHAR* Name = Output.Name.Text();
+  bool bPlaced = Files.PlaceFileAt(*Folder, Name, TemporaryName.Text());
   if (bPlaced) {
     File->SetAccessLike(FEntryInfo());
   } else if (IsEntryExistsCode(GetLastErrorCode())) {
-    const FEntryInfo Replaced = Files.QueryEntryInfo(OutputPath.Text());
+    const FEntryInfo Replaced = Files.QueryEntryInfoAt(*Folder, Name);
     // A link is replaced by a new file: what it points to lends neither its bits nor its owner,
     // and is neither read nor written.
     if (Replaced.bIsLink || !Replaced.bIsValid || (!Replaced.bIsFolder && !Replaced.bIsReadOnly)) {
       File->SetAccessLike(Replaced.bIsLink ? FEntryInfo() : Replaced);
-      bPlaced = Files.ReplaceFile(OutputPath.Text(), TemporaryPath.Text());
+      bPlaced = Files.ReplaceFileAt(*Folder, Name, TemporaryName.Text());
     }
   }
   File.reset();
@@ -130,19 +164,19 @@ bool FStagedOutput::PutInPlace() {
   }
   FPendingFileTable::Clear(PendingSlot);
   PendingSlot = -1;
-  TemporaryPath = FWideString();
+  TemporaryName = FWideString();
   // Best effort: the file is in place either way.
   if (bDurable) {
-    Files.FlushFolderToDisk(FolderPart(OutputPath).Text());
+    Files.FlushOpenFolder(*Folder);
   }
   return true;
 }
 
 void FStagedOutput::Discard() {
   File.reset();
-  if (!TemporaryPath.IsEmpty()) {
-    GetFileManagerService().RemoveFile(TemporaryPath.Text(), false, false, false);
-    TemporaryPath = FWideString();
+  if (!TemporaryName.IsEmpty()) {
+    GetFileManagerService().RemoveFileAt(*Folder, TemporaryName.Text());
+    TemporaryName = FWideString();
   }
   FPendingFileTable::Clear(PendingSlot);
   PendingSlot = -1;

@@ -4,8 +4,10 @@
 
 #include <memory>
 
+#include "FileSite.h"
 #include "archives/Archive.h"
 #include "files/OpenFile.h"
+#include "files/OpenFolder.h"
 #include "strings/WideString.h"
 
 // The temporary file lives in the output's own folder, so the final rename stays on one file
@@ -21,15 +23,16 @@ class FStagedOutput {
       "Error: could not create file writer (NOTE: you may need to delete existing file).\n";
 
   // With bInDurable, the file's data is put on disk before the rename, and the folder's record of
-  // the new name after it.
-  explicit FStagedOutput(const FWideString& InOutputPath, bool bInDurable = false);
+  // the new name after it. The folder of an output given by path alone is opened (and made, when
+  // missing) only when the writer is.
+  explicit FStagedOutput(const FFileSite& InOutput, bool bInDurable = false);
   // Discards a temporary file that was neither put in place nor discarded.
   ~FStagedOutput();
   FStagedOutput(const FStagedOutput&) = delete;
   FStagedOutput& operator=(const FStagedOutput&) = delete;
 
-  // The writer of the temporary file (missing folders are created). Null when that fails, also
-  // after a few names taken already, or when the output path is empty or ends with a separator.
+  // The writer of the temporary file. Null when that fails, also after a few names taken
+  // already, or when the output's name is empty, "." or "..", or its folder cannot be opened.
   std::unique_ptr<FArchive> OpenWriter();
   // Renames the temporary file over the output path. A new output is renamed still owner-only and
   // then gets what creating it plainly would give; one that replaces a file gets that file's
@@ -44,12 +47,18 @@ class FStagedOutput {
   // temporary file and returns false.
   bool Finish(const char* Failure);
 
-  const FWideString& GetTemporaryPath() const { return TemporaryPath; }
+  // The temporary file as a path beside the output's, for messages and tests; empty when there
+  // is none.
+  FWideString GetTemporaryPath() const;
 
  private:
-  FWideString OutputPath;
+  bool OpenFolder();
+
+  FFileSite Output;
   bool bDurable;
-  FWideString TemporaryPath;
+  // The output's folder, open from OpenWriter on.
+  std::shared_ptr<IOpenFolder> Folder;
+  FWideString TemporaryName;
   std::unique_ptr<IOpenFile> File;
   int32 PendingSlot = -1;
 };

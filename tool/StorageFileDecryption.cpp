@@ -24,9 +24,8 @@ constexpr const char* WritingFailure = "Error: error while writing file.\n";
 
 // What both formats do before the header: the context, then the input, refused when it cannot
 // hold the format's smallest header.
-bool OpenDecryptionInput(FFileProcedure& Procedure, const FWideString& InputPath,
-                         int32 HeaderSize) {
-  if (!Procedure.CreateContext() || !Procedure.OpenInput(InputPath)) {
+bool OpenDecryptionInput(FFileProcedure& Procedure, const FFileSite& Input, int32 HeaderSize) {
+  if (!Procedure.CreateContext() || !Procedure.OpenInput(Input)) {
     return false;
   }
   if (Procedure.Reader->GetTotalSize() < HeaderSize) {
@@ -112,37 +111,34 @@ bool DecryptPayload(FFileProcedure& Procedure, bool bWriteOutput, const FSecretB
   return Procedure.Finish(Failure);
 }
 
-// Both formats' procedure, from the input to the end; without an OutputPath it only checks the
-// file.
+// Both formats' procedure, from the input to the end; without an Output it only checks the file.
 template <typename FHeader>
-bool DecryptFile(const FWideString& InputPath, const FWideString* OutputPath,
-                 const FSecretBytes& KeyBytes, int32 HeaderSize,
-                 EStorageHeaderFault (*ReadHeader)(FArchive&, FHeader&)) {
-  FFileProcedure Procedure(OutputPath != nullptr ? *OutputPath : FWideString());
+bool DecryptFile(const FFileSite& Input, const FFileSite* Output, const FSecretBytes& KeyBytes,
+                 int32 HeaderSize, EStorageHeaderFault (*ReadHeader)(FArchive&, FHeader&)) {
+  FFileProcedure Procedure(Output != nullptr ? *Output : FFileSite(FWideString()));
   FHeader Header;
-  return OpenDecryptionInput(Procedure, InputPath, HeaderSize) &&
+  return OpenDecryptionInput(Procedure, Input, HeaderSize) &&
          AcceptHeader(ReadHeader(*Procedure.Reader, Header)) &&
-         DecryptPayload(Procedure, OutputPath != nullptr, KeyBytes, Header.IV, Header.AuthTag,
+         DecryptPayload(Procedure, Output != nullptr, KeyBytes, Header.IV, Header.AuthTag,
                         Header.PayloadSize);
 }
 
 }  // namespace
 
-bool FStorageFileTool::DecryptQuillholdFile(const FWideString& InputPath,
-                                            const FWideString& OutputPath, FSecretBytes KeyBytes) {
-  return DecryptFile(InputPath, &OutputPath, KeyBytes, GetQuillholdHeaderSize(),
-                     ReadQuillholdHeader);
+bool FStorageFileTool::DecryptQuillholdFile(const FFileSite& Input, const FFileSite& Output,
+                                            FSecretBytes KeyBytes) {
+  return DecryptFile(Input, &Output, KeyBytes, GetQuillholdHeaderSize(), ReadQuillholdHeader);
 }
 
-bool FStorageFileTool::DecryptVornholdFile(const FWideString& InputPath,
-                                           const FWideString& OutputPath, FSecretBytes KeyBytes) {
-  return DecryptFile(InputPath, &OutputPath, KeyBytes, GetVornholdHeaderSize(), ReadVornholdHeader);
+bool FStorageFileTool::DecryptVornholdFile(const FFileSite& Input, const FFileSite& Output,
+                                           FSecretBytes KeyBytes) {
+  return DecryptFile(Input, &Output, KeyBytes, GetVornholdHeaderSize(), ReadVornholdHeader);
 }
 
-bool FStorageFileTool::VerifyQuillholdFile(const FWideString& InputPath, FSecretBytes KeyBytes) {
-  return DecryptFile(InputPath, nullptr, KeyBytes, GetQuillholdHeaderSize(), ReadQuillholdHeader);
+bool FStorageFileTool::VerifyQuillholdFile(const FFileSite& Input, FSecretBytes KeyBytes) {
+  return DecryptFile(Input, nullptr, KeyBytes, GetQuillholdHeaderSize(), ReadQuillholdHeader);
 }
 
-bool FStorageFileTool::VerifyVornholdFile(const FWideString& InputPath, FSecretBytes KeyBytes) {
-  return DecryptFile(InputPath, nullptr, KeyBytes, GetVornholdHeaderSize(), ReadVornholdHeader);
+bool FStorageFileTool::VerifyVornholdFile(const FFileSite& Input, FSecretBytes KeyBytes) {
+  return DecryptFile(Input, nullptr, KeyBytes, GetVornholdHeaderSize(), ReadVornholdHeader);
 }

@@ -80,3 +80,23 @@ bool FFaultyFileLayer::FlushFolderToDisk(const TCHAR* Path) {
   ++Plan.FolderFlushes;
   return FForwardingFileLayer::FlushFolderToDisk(Path);
 }
+
+std::unique_ptr<IOpenFile> FFaultyFileLayer::OpenForReadAt(IOpenFolder& Folder, const TCHAR* Name) {
+  if (IsPlannedOpenFailure()) {
+    return nullptr;
+  }
+  return Wrap(FForwardingFileLayer::OpenForReadAt(Folder, Name));
+}
+
+std::unique_ptr<IOpenFile> FFaultyFileLayer::CreateNewFileAt(IOpenFolder& Folder,
+                                                             const TCHAR* Name) {
+  if (IsPlannedOpenFailure()) {
+    return nullptr;
+  }
+  return Wrap(FForwardingFileLayer::CreateNewFileAt(Folder, Name));
+}
+
+bool FFaultyFileLayer::FlushOpenFolder(IOpenFolder& Folder) {
+  ++Plan.FolderFlushes;
+  return FForwardingFileLayer::FlushOpenFolder(Folder);
+}

@@ -52,6 +52,9 @@ class FFaultyFileLayer : public FForwardingFileLayer {
                                           bool bAllowRead) override;
   std::unique_ptr<IOpenFile> CreateNewFile(const TCHAR* Path) override;
   bool FlushFolderToDisk(const TCHAR* Path) override;
+  std::unique_ptr<IOpenFile> OpenForReadAt(IOpenFolder& Folder, const TCHAR* Name) override;
+  std::unique_ptr<IOpenFile> CreateNewFileAt(IOpenFolder& Folder, const TCHAR* Name) override;
+  bool FlushOpenFolder(IOpenFolder& Folder) override;
 
  private:
   std::unique_ptr<IOpenFile> Wrap(std::unique_ptr<IOpenFile> Opened);

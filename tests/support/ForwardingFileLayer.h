@@ -88,6 +88,52 @@ class FForwardingFileLayer : public IPlatformFileLayer {
   std::unique_ptr<IMappedFile> OpenMapped(const TCHAR* Path) override {
     return Lower.OpenMapped(Path);
   }
+  std::unique_ptr<IOpenFolder> OpenFolder(const TCHAR* Path) override {
+    return Lower.OpenFolder(Path);
+  }
+  std::unique_ptr<IOpenFolder> OpenFolderAt(IOpenFolder& Folder,
+                                            const TArray<FWideString>& Names) override {
+    return Lower.OpenFolderAt(Folder, Names);
+  }
+  bool CreateFolderAt(IOpenFolder& Folder, const TCHAR* Name) override {
+    return Lower.CreateFolderAt(Folder, Name);
+  }
+  bool VisitFolderAt(IOpenFolder& Folder, FFolderEntryVisitFunction Visit) override {
+    return Lower.VisitFolderAt(Folder, Visit);
+  }
+  std::unique_ptr<IOpenFile> OpenForReadAt(IOpenFolder& Folder, const TCHAR* Name) override {
+    return Lower.OpenForReadAt(Folder, Name);
+  }
+  std::unique_ptr<IOpenFile> CreateNewFileAt(IOpenFolder& Folder, const TCHAR* Name) override {
+    return Lower.CreateNewFileAt(Folder, Name);
+  }
+  bool PlaceFileAt(IOpenFolder& Folder, const TCHAR* Destination, const TCHAR* Source) override {
+    return Lower.PlaceFileAt(Folder, Destination, Source);
+  }
+  bool ReplaceFileAt(IOpenFolder& Folder, const TCHAR* Destination, const TCHAR* Source) override {
+    return Lower.ReplaceFileAt(Folder, Destination, Source);
+  }
+  bool DeleteFileAt(IOpenFolder& Folder, const TCHAR* Name) override {
+    return Lower.DeleteFileAt(Folder, Name);
+  }
+  FEntryInfo QueryEntryInfoAt(IOpenFolder& Folder, const TCHAR* Name) override {
+    return Lower.QueryEntryInfoAt(Folder, Name);
+  }
+  bool QueryEntryIdentityAt(IOpenFolder& Folder, const TCHAR* Name,
+                            FEntryIdentity& Identity) override {
+    return Lower.QueryEntryIdentityAt(Folder, Name, Identity);
+  }
+  bool QueryFolderIdentity(IOpenFolder& Folder, FEntryIdentity& Identity) override {
+    return Lower.QueryFolderIdentity(Folder, Identity);
+  }
+  bool FlushOpenFolder(IOpenFolder& Folder) override { return Lower.FlushOpenFolder(Folder); }
+  FWideString ResolveFolderPath(IOpenFolder& Folder) override {
+    return Lower.ResolveFolderPath(Folder);
+  }
+  bool ResolveLinkAt(IOpenFolder& Folder, const TCHAR* Name, FWideString& Target, EEntryKind& Kind,
+                     FEntryIdentity& Identity) override {
+    return Lower.ResolveLinkAt(Folder, Name, Target, Kind, Identity);
+  }
 
  private:
   IPlatformFileLayer& Lower;

@@ -24,7 +24,9 @@ FSecretBytes KeyBytes() {
 class FNoReplaceFileLayer : public FFaultyFileLayer {
  public:
   using FFaultyFileLayer::FFaultyFileLayer;
-  bool ReplaceOneFile(const TCHAR* Destination, const TCHAR* Source) override { return false; }
+  bool ReplaceFileAt(IOpenFolder& Folder, const TCHAR* Destination, const TCHAR* Source) override {
+    return false;
+  }
 };
 
 }  // namespace

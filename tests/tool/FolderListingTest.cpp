@@ -17,28 +17,21 @@
 
 namespace {
 
-// Adds one entry of its own to the listing of the input folder, and cannot list folders named
+// Adds one file of its own to the listing of the folder Root, and cannot list folders named
 // "locked": what a system could never list, and what one may refuse.
 class FPlantingLayer : public FForwardingFileLayer {
  public:
   FPlantingLayer(IPlatformFileLayer& InLower, FWideString InRoot, const TCHAR* InPlanted)
       : FForwardingFileLayer(InLower), Root(std::move(InRoot)), Planted(InPlanted) {}
-  using FForwardingFileLayer::VisitFolder;
   const TCHAR* GetLayerName() const override { return u"Planting"; }
 
-  bool VisitFolder(const TCHAR* Folder, IFolderVisitor& Visitor) override {
-    if (NamePart(Folder) == FWideString(u"locked")) {
+  bool VisitFolderAt(IOpenFolder& Folder, FFolderEntryVisitFunction Visit) override {
+    const FWideString Path = ResolveFolderPath(Folder);
+    if (NamePart(Path) == FWideString(u"locked")) {
       return false;
     }
-    if (!FForwardingFileLayer::VisitFolder(Folder, Visitor)) {
-      return false;
-    }
-    if (Planted == nullptr || !(FWideString(Folder) == Root)) {
-      return true;
-    }
-    FWideString Path(Folder);
-    JoinPath(Path, Planted);
-    return Visitor.Visit(Path.Text(), false);
+    return FForwardingFileLayer::VisitFolderAt(Folder, Visit) &&
+           (Planted == nullptr || !(Path == Root) || Visit(Planted, EEntryKind::File));
   }
 
  private:
@@ -73,16 +66,18 @@ TEST(FolderListingTest, RefusesNamesThatLeaveTheTree) {
     WriteFileText(Temp / "in/a.qh", "a");
     const FWideString Input = WideText((Temp / "in").string() + "/");
     const FWideString Output = WideText((Temp / "out").string());
-    FPlantingLayer Planting(GetTopFileLayer(), WideText((Temp / "in").string() + "/"), C.Planted);
+    const FWideString Resolved = WideText(std::filesystem::canonical(Temp / "in").string());
+    FPlantingLayer Planting(GetTopFileLayer(), Resolved, C.Planted);
     FScopedTopFileLayer Scope(Planting);
-    const FFolderListing Listing = ListFolderTree(Input, Output);
-    ASSERT_EQ(Listing.InputFiles.Num(), 2);
+    FFolderListing Listing(Input, Output);
+    ListFolderTree(Input, Output, Listing);
+    ASSERT_EQ(Listing.Files.Num(), 2);
     // The planted entry comes last in its folder.
-    EXPECT_EQ(Listing.Refusals[0], nullptr);
-    EXPECT_EQ(Listing.Refusals[1] != nullptr, C.bRefused);
+    EXPECT_EQ(Listing.Files[0].Refusal, nullptr);
+    EXPECT_EQ(Listing.Files[1].Refusal != nullptr, C.bRefused);
     FWideString Expected = Output;
     JoinPath(Expected, C.Planted);
-    EXPECT_EQ(Utf8Text(Listing.OutputFiles[1]), Utf8Text(Expected));
+    EXPECT_EQ(Utf8Text(Listing.Files[1].OutputPath), Utf8Text(Expected));
     EXPECT_FALSE(Listing.bUnlistedFolder);
   }
 }
@@ -100,17 +95,20 @@ TEST(FolderListingTest, GoesOnPastAFolderItCannotList) {
   FPlantingLayer Refusing(GetTopFileLayer(), FWideString(), nullptr);
   FScopedTopFileLayer Scope(Refusing);
   FMessageCapture Capture;
-  const FFolderListing Listing =
-      ListFolderTree(WideText((Temp / "in").string()), WideText((Temp / "out").string()));
+  const FWideString Input = WideText((Temp / "in").string());
+  const FWideString Output = WideText((Temp / "out").string());
+  FFolderListing Listing(Input, Output);
+  ListFolderTree(Input, Output, Listing);
   EXPECT_EQ(Capture.Take(),
             "Error: could not read folder: " + (Temp / "in/locked").string() + ".\n");
   EXPECT_TRUE(Listing.bUnlistedFolder);
   std::vector<std::string> Files;
-  for (const FWideString& File : Listing.OutputFiles) {
-    Files.push_back(Utf8Text(File));
+  for (const FListedFile& File : Listing.Files) {
+    Files.push_back(Utf8Text(File.OutputPath));
   }
   std::sort(Files.begin(), Files.end());
   EXPECT_EQ(Files, (std::vector<std::string>{(Temp / "out/in/a/x.qh").string(),
                                              (Temp / "out/in/z/z.qh").string()}));
-  EXPECT_EQ(Listing.OutputFolders.Num(), 3);
+  // The input folder's own name, then a, locked and z.
+  EXPECT_EQ(Listing.Folders.Num(), 4);
 }

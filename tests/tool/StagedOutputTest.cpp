@@ -154,20 +154,19 @@ class FModeAtRenameLayer : public FForwardingFileLayer {
  public:
   using FForwardingFileLayer::FForwardingFileLayer;
   const TCHAR* GetLayerName() const override { return u"ModeAtRename"; }
-  bool MoveOneFile(const TCHAR* Destination, const TCHAR* Source) override {
-    Note(Source);
-    return FForwardingFileLayer::MoveOneFile(Destination, Source);
+  bool PlaceFileAt(IOpenFolder& Folder, const TCHAR* Destination, const TCHAR* Source) override {
+    Note(Folder, Source);
+    return FForwardingFileLayer::PlaceFileAt(Folder, Destination, Source);
   }
-  bool ReplaceOneFile(const TCHAR* Destination, const TCHAR* Source) override {
-    Note(Source);
-    return FForwardingFileLayer::ReplaceOneFile(Destination, Source);
+  bool ReplaceFileAt(IOpenFolder& Folder, const TCHAR* Destination, const TCHAR* Source) override {
+    Note(Folder, Source);
+    return FForwardingFileLayer::ReplaceFileAt(Folder, Destination, Source);
   }
   mode_t ModeAtRename = 0;
 
  private:
-  void Note(const TCHAR* Source) {
-    struct stat Status {};
-    ModeAtRename = stat(Utf8Text(Source).c_str(), &Status) == 0 ? Status.st_mode & 07777 : 0;
+  void Note(IOpenFolder& Folder, const TCHAR* Source) {
+    ModeAtRename = QueryEntryInfoAt(Folder, Source).Permissions;
   }
 };
 
@@ -267,13 +266,13 @@ namespace {
 class FRenameWatchingLayer : public FFaultyFileLayer {
  public:
   using FFaultyFileLayer::FFaultyFileLayer;
-  bool MoveOneFile(const TCHAR* Destination, const TCHAR* Source) override {
+  bool PlaceFileAt(IOpenFolder& Folder, const TCHAR* Destination, const TCHAR* Source) override {
     FlushesAtRename = Plan.FlushesToDisk;
-    return FFaultyFileLayer::MoveOneFile(Destination, Source);
+    return FFaultyFileLayer::PlaceFileAt(Folder, Destination, Source);
   }
-  bool ReplaceOneFile(const TCHAR* Destination, const TCHAR* Source) override {
+  bool ReplaceFileAt(IOpenFolder& Folder, const TCHAR* Destination, const TCHAR* Source) override {
     FlushesAtRename = Plan.FlushesToDisk;
-    return FFaultyFileLayer::ReplaceOneFile(Destination, Source);
+    return FFaultyFileLayer::ReplaceFileAt(Folder, Destination, Source);
   }
   int32 FlushesAtRename = -1;
 };

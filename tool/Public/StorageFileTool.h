@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CoreTypes.h"
+#include "FileSite.h"
 #include "OptionMap.h"
 #include "containers/Array.h"
 #include "memory/SecretBytes.h"
@@ -41,7 +42,7 @@ class FStorageFileTool : public IRuntimeModule {
 
   // Hands Input to the procedure the mode selects: false, printing nothing, for encryption
   // outside title mode, which the options never let through.
-  bool ProcessSingleFile(const FWideString& InputPath, const FWideString& OutputPath,
+  bool ProcessSingleFile(const FFileSite& Input, const FFileSite& Output,
                          const FSecretBytes& KeyBytes);
   // Walks the whole tree below InputFolder first, then creates the mirrored folders below
   // OutputFolder (none when only checking) and processes every file, naming each failed one. An
@@ -56,18 +57,18 @@ class FStorageFileTool : public IRuntimeModule {
   // true when the whole output was written. The output is written under a temporary name in its
   // own folder and put in place by one atomic rename only when complete (and, when decrypting,
   // authenticated), so a failure leaves an existing output file as it was. Each takes its own
-  // copy of the key, which wipes itself.
-  bool DecryptQuillholdFile(const FWideString& InputPath, const FWideString& OutputPath,
+  // copy of the key, which wipes itself. A file is given by its path, or as a name in an open
+  // folder (see FFileSite), which a path converts to.
+  bool DecryptQuillholdFile(const FFileSite& Input, const FFileSite& Output,
                             FSecretBytes KeyBytes);
   // KeyBytes are already mixed with the user id.
-  bool DecryptVornholdFile(const FWideString& InputPath, const FWideString& OutputPath,
-                           FSecretBytes KeyBytes);
-  bool EncryptQuillholdFile(const FWideString& InputPath, const FWideString& OutputPath,
+  bool DecryptVornholdFile(const FFileSite& Input, const FFileSite& Output, FSecretBytes KeyBytes);
+  bool EncryptQuillholdFile(const FFileSite& Input, const FFileSite& Output,
                             FSecretBytes KeyBytes);
   // Decrypt and authenticate the input without writing anything, with the messages of
   // decryption; true when it authenticated.
-  bool VerifyQuillholdFile(const FWideString& InputPath, FSecretBytes KeyBytes);
-  bool VerifyVornholdFile(const FWideString& InputPath, FSecretBytes KeyBytes);
+  bool VerifyQuillholdFile(const FFileSite& Input, FSecretBytes KeyBytes);
+  bool VerifyVornholdFile(const FFileSite& Input, FSecretBytes KeyBytes);
 
   // Replaces the key text with the first line of the file -keyfile names ("-": standard input),
   // trailing white space and line ends removed. False, printing nothing, when the file cannot be

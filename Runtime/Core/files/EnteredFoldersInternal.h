@@ -5,16 +5,6 @@
 #include "files/FileLayer.h"
 #include "threads/ReadWriteLock.h"
 
-struct FEntryIdentityKeyFuncs {
-  static uint32 GetHash(const FEntryIdentity& Key) {
-    const uint64 Mixed = Key.Node * 0x9E3779B97F4A7C15ull ^ Key.Device;
-    return static_cast<uint32>(Mixed ^ (Mixed >> 32));
-  }
-  static bool Matches(const FEntryIdentity& A, const FEntryIdentity& B) {
-    return A.Device == B.Device && A.Node == B.Node;
-  }
-};
-
 // Safe to use from several threads at once.
 class FEnteredFolders {
  public:

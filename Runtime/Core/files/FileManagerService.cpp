@@ -371,6 +371,82 @@ bool FFileManagerService::VisitFolderWithInfoRecursively(const TCHAR* Folder,
   return Layer().VisitFolderWithInfoRecursively(Folder, Visitor);
 }
 
+std::unique_ptr<IOpenFolder> FFileManagerService::OpenFolder(const TCHAR* Path) {
+  return Layer().OpenFolder(Path);
+}
+
+std::unique_ptr<IOpenFolder> FFileManagerService::OpenFolderAt(IOpenFolder& Folder,
+                                                               const TArray<FWideString>& Names) {
+  return Layer().OpenFolderAt(Folder, Names);
+}
+
+bool FFileManagerService::CreateFolderAt(IOpenFolder& Folder, const TCHAR* Name) {
+  return Layer().CreateFolderAt(Folder, Name);
+}
+
+bool FFileManagerService::VisitFolderAt(IOpenFolder& Folder, FFolderEntryVisitFunction Visit) {
+  return Layer().VisitFolderAt(Folder, Visit);
+}
+
+std::unique_ptr<FArchive> FFileManagerService::OpenReadArchiveAt(IOpenFolder& Folder,
+                                                                 const TCHAR* Name,
+                                                                 const TCHAR* Path) {
+  std::unique_ptr<IOpenFile> File = Layer().OpenForReadAt(Folder, Name);
+  if (!File) {
+    return nullptr;
+  }
+  const int64 Size = File->FileLength();
+  return std::make_unique<FFileReaderArchive>(std::move(File), Path, Size, ReadBufferSize);
+}
+
+std::unique_ptr<IOpenFile> FFileManagerService::CreateNewFileAt(IOpenFolder& Folder,
+                                                                const TCHAR* Name) {
+  return Layer().CreateNewFileAt(Folder, Name);
+}
+
+bool FFileManagerService::PlaceFileAt(IOpenFolder& Folder, const TCHAR* Destination,
+                                      const TCHAR* Source) {
+  return Layer().PlaceFileAt(Folder, Destination, Source);
+}
+
+bool FFileManagerService::ReplaceFileAt(IOpenFolder& Folder, const TCHAR* Destination,
+                                        const TCHAR* Source) {
+  return Layer().ReplaceFileAt(Folder, Destination, Source);
+}
+
+bool FFileManagerService::RemoveFileAt(IOpenFolder& Folder, const TCHAR* Name) {
+  FEntryIdentity Identity;
+  return !Layer().QueryEntryIdentityAt(Folder, Name, Identity) ||
+         Layer().DeleteFileAt(Folder, Name);
+}
+
+FEntryInfo FFileManagerService::QueryEntryInfoAt(IOpenFolder& Folder, const TCHAR* Name) {
+  return Layer().QueryEntryInfoAt(Folder, Name);
+}
+
+bool FFileManagerService::QueryEntryIdentityAt(IOpenFolder& Folder, const TCHAR* Name,
+                                               FEntryIdentity& Identity) {
+  return Layer().QueryEntryIdentityAt(Folder, Name, Identity);
+}
+
+bool FFileManagerService::QueryFolderIdentity(IOpenFolder& Folder, FEntryIdentity& Identity) {
+  return Layer().QueryFolderIdentity(Folder, Identity);
+}
+
+bool FFileManagerService::FlushOpenFolder(IOpenFolder& Folder) {
+  return Layer().FlushOpenFolder(Folder);
+}
+
+FWideString FFileManagerService::ResolveFolderPath(IOpenFolder& Folder) {
+  return Layer().ResolveFolderPath(Folder);
+}
+
+bool FFileManagerService::ResolveLinkAt(IOpenFolder& Folder, const TCHAR* Name,
+                                        FWideString& Target, EEntryKind& Kind,
+                                        FEntryIdentity& Identity) {
+  return Layer().ResolveLinkAt(Folder, Name, Target, Kind, Identity);
+}
+
 double FFileManagerService::SecondsSinceModified(const TCHAR* Path) {
   if (!Layer().IsFilePresent(Path)) {
     return -1.0;

@@ -283,9 +283,15 @@ bool ArePathsEqual(const TCHAR* A, const TCHAR* B) {
 }
 
 bool IsBelowFolder(const TCHAR* Path, const TCHAR* Folder) {
-  const TArray<FWideString> Below = FullComponents(Path);
+  TArray<FWideString> Names;
+  return FindNamesBelow(Path, Folder, Names) && !Names.IsEmpty();
+}
+
+bool FindNamesBelow(const TCHAR* Path, const TCHAR* Folder, TArray<FWideString>& Names) {
+  Names = TArray<FWideString>();
+  TArray<FWideString> Below = FullComponents(Path);
   const TArray<FWideString> Root = FullComponents(Folder);
-  if (Below.Num() <= Root.Num()) {
+  if (Below.Num() < Root.Num()) {
     return false;
   }
   for (int32 Index = 0; Index < Below.Num(); ++Index) {
@@ -294,6 +300,9 @@ bool IsBelowFolder(const TCHAR* Path, const TCHAR* Folder) {
     if (!bSame) {
       return false;
     }
+  }
+  for (int32 Index = Root.Num(); Index < Below.Num(); ++Index) {
+    Names.Add(std::move(Below[Index]));
   }
   return true;
 }

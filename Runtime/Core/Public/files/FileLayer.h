@@ -13,6 +13,7 @@
 #include "files/FolderVisitor.h"
 #include "files/MappedFile.h"
 #include "files/OpenFile.h"
+#include "files/OpenFolder.h"
 #include "strings/WideString.h"
 
 // Paths are zero-terminated text with either separator; null counts as empty, and a relative path
@@ -25,6 +26,17 @@ struct FEntryIdentity {
   uint64 Node = 0;
   // The entry itself is a symbolic link; Device and Node describe what it points to.
   bool bIsLink = false;
+};
+
+// Map keys of entry identities: equal when device and node are.
+struct FEntryIdentityKeyFuncs {
+  static uint32 GetHash(const FEntryIdentity& Key) {
+    const uint64 Mixed = Key.Node * 0x9E3779B97F4A7C15ull ^ Key.Device;
+    return static_cast<uint32>(Mixed ^ (Mixed >> 32));
+  }
+  static bool Matches(const FEntryIdentity& A, const FEntryIdentity& B) {
+    return A.Device == B.Device && A.Node == B.Node;
+  }
 };
 
 using FFileServerReplyFunction = TFunctionRef<void(const TCHAR* Reply)>;
@@ -95,6 +107,52 @@ class IPlatformFileLayer {
   virtual FEntryInfo QueryEntryInfo(const TCHAR* Path) = 0;
   // Identity of what Path names, following links; false when it cannot be reached.
   virtual bool QueryEntryIdentity(const TCHAR* Path, FEntryIdentity& Identity) = 0;
+
+  // Names in an open folder. A Name is one name, never a path, and no link is followed at it
+  // unless said otherwise. Open folders work below any depth: no whole path is ever formed.
+  //
+  // The folder at Path, links on the way followed: where a walk starts, as its caller chose.
+  virtual std::unique_ptr<IOpenFolder> OpenFolder(const TCHAR* Path) = 0;
+  // The folder reached from Folder through Names, in order, none of which may be a link; an
+  // empty list opens Folder again. Null when one is missing, not a folder or a link (the last
+  // error code then tells that, see IsLinkCode).
+  virtual std::unique_ptr<IOpenFolder> OpenFolderAt(IOpenFolder& Folder,
+                                                    const TArray<FWideString>& Names) = 0;
+  // Makes the folder Name in Folder; true also when the name exists already, as anything, which
+  // OpenFolderAt then tells apart.
+  virtual bool CreateFolderAt(IOpenFolder& Folder, const TCHAR* Name) = 0;
+  // Calls Visit for each name of Folder but "." and "..", with what it is, in the system's order;
+  // stops when Visit returns false. False when the folder cannot be listed or Visit stopped.
+  virtual bool VisitFolderAt(IOpenFolder& Folder, FFolderEntryVisitFunction Visit) = 0;
+  // As OpenForRead; a link is refused.
+  virtual std::unique_ptr<IOpenFile> OpenForReadAt(IOpenFolder& Folder, const TCHAR* Name) = 0;
+  // As CreateNewFile.
+  virtual std::unique_ptr<IOpenFile> CreateNewFileAt(IOpenFolder& Folder, const TCHAR* Name) = 0;
+  // As MoveOneFile and ReplaceOneFile, both names in Folder.
+  virtual bool PlaceFileAt(IOpenFolder& Folder, const TCHAR* Destination,
+                           const TCHAR* Source) = 0;
+  virtual bool ReplaceFileAt(IOpenFolder& Folder, const TCHAR* Destination,
+                             const TCHAR* Source) = 0;
+  // As DeleteOneFile; a link goes itself.
+  virtual bool DeleteFileAt(IOpenFolder& Folder, const TCHAR* Name) = 0;
+  // As QueryEntryInfo: a link is told (bIsLink), what it points to described where the system
+  // follows links.
+  virtual FEntryInfo QueryEntryInfoAt(IOpenFolder& Folder, const TCHAR* Name) = 0;
+  // Who Name is, a link not followed.
+  virtual bool QueryEntryIdentityAt(IOpenFolder& Folder, const TCHAR* Name,
+                                    FEntryIdentity& Identity) = 0;
+  // Who the open folder itself is.
+  virtual bool QueryFolderIdentity(IOpenFolder& Folder, FEntryIdentity& Identity) = 0;
+  // As FlushFolderToDisk.
+  virtual bool FlushOpenFolder(IOpenFolder& Folder) = 0;
+  // The folder's full path as the system resolves it now, links resolved, '/' separators; empty
+  // when the system cannot tell.
+  virtual FWideString ResolveFolderPath(IOpenFolder& Folder) = 0;
+  // Follows the link Name in Folder to its end: the full path of what it leads to, as
+  // ResolveFolderPath gives paths, with what and who that is. False when it leads nowhere
+  // (missing, a loop, no permission) or the system cannot tell.
+  virtual bool ResolveLinkAt(IOpenFolder& Folder, const TCHAR* Name, FWideString& Target,
+                             EEntryKind& Kind, FEntryIdentity& Identity) = 0;
 
   // Calls Visit for each entry of Folder except "." and "..", with Folder joined to the entry's
   // name, in the system's order; stops when Visit returns false. False when Folder cannot be

@@ -141,6 +141,33 @@ class IFileManagerService {
                                               FFolderInfoVisitFunction Visit) = 0;
   virtual bool VisitFolderWithInfoRecursively(const TCHAR* Folder, IFolderInfoVisitor& Visitor) = 0;
 
+  // Names in an open folder: the operations of the top file layer (see FileLayer.h), which find
+  // names in the folder itself and follow no link there, at any depth.
+  virtual std::unique_ptr<IOpenFolder> OpenFolder(const TCHAR* Path) = 0;
+  virtual std::unique_ptr<IOpenFolder> OpenFolderAt(IOpenFolder& Folder,
+                                                    const TArray<FWideString>& Names) = 0;
+  virtual bool CreateFolderAt(IOpenFolder& Folder, const TCHAR* Name) = 0;
+  virtual bool VisitFolderAt(IOpenFolder& Folder, FFolderEntryVisitFunction Visit) = 0;
+  // As OpenReadArchive for the file Name in Folder (a link is refused); Path is the archive's
+  // name for messages.
+  virtual std::unique_ptr<FArchive> OpenReadArchiveAt(IOpenFolder& Folder, const TCHAR* Name,
+                                                      const TCHAR* Path) = 0;
+  virtual std::unique_ptr<IOpenFile> CreateNewFileAt(IOpenFolder& Folder, const TCHAR* Name) = 0;
+  virtual bool PlaceFileAt(IOpenFolder& Folder, const TCHAR* Destination,
+                           const TCHAR* Source) = 0;
+  virtual bool ReplaceFileAt(IOpenFolder& Folder, const TCHAR* Destination,
+                             const TCHAR* Source) = 0;
+  // A missing file counts as removed.
+  virtual bool RemoveFileAt(IOpenFolder& Folder, const TCHAR* Name) = 0;
+  virtual FEntryInfo QueryEntryInfoAt(IOpenFolder& Folder, const TCHAR* Name) = 0;
+  virtual bool QueryEntryIdentityAt(IOpenFolder& Folder, const TCHAR* Name,
+                                    FEntryIdentity& Identity) = 0;
+  virtual bool QueryFolderIdentity(IOpenFolder& Folder, FEntryIdentity& Identity) = 0;
+  virtual bool FlushOpenFolder(IOpenFolder& Folder) = 0;
+  virtual FWideString ResolveFolderPath(IOpenFolder& Folder) = 0;
+  virtual bool ResolveLinkAt(IOpenFolder& Folder, const TCHAR* Name, FWideString& Target,
+                             EEntryKind& Kind, FEntryIdentity& Identity) = 0;
+
   // -1.0 when Path names no file.
   virtual double SecondsSinceModified(const TCHAR* Path) = 0;
   virtual FDateTicks GetModifiedTime(const TCHAR* Path) = 0;

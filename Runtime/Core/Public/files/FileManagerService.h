@@ -41,6 +41,25 @@ class FFileManagerService : public IFileManagerService {
   bool VisitFolderWithInfo(const TCHAR* Folder, IFolderInfoVisitor& Visitor) override;
   bool VisitFolderWithInfoRecursively(const TCHAR* Folder, FFolderInfoVisitFunction Visit) override;
   bool VisitFolderWithInfoRecursively(const TCHAR* Folder, IFolderInfoVisitor& Visitor) override;
+  std::unique_ptr<IOpenFolder> OpenFolder(const TCHAR* Path) override;
+  std::unique_ptr<IOpenFolder> OpenFolderAt(IOpenFolder& Folder,
+                                            const TArray<FWideString>& Names) override;
+  bool CreateFolderAt(IOpenFolder& Folder, const TCHAR* Name) override;
+  bool VisitFolderAt(IOpenFolder& Folder, FFolderEntryVisitFunction Visit) override;
+  std::unique_ptr<FArchive> OpenReadArchiveAt(IOpenFolder& Folder, const TCHAR* Name,
+                                              const TCHAR* Path) override;
+  std::unique_ptr<IOpenFile> CreateNewFileAt(IOpenFolder& Folder, const TCHAR* Name) override;
+  bool PlaceFileAt(IOpenFolder& Folder, const TCHAR* Destination, const TCHAR* Source) override;
+  bool ReplaceFileAt(IOpenFolder& Folder, const TCHAR* Destination, const TCHAR* Source) override;
+  bool RemoveFileAt(IOpenFolder& Folder, const TCHAR* Name) override;
+  FEntryInfo QueryEntryInfoAt(IOpenFolder& Folder, const TCHAR* Name) override;
+  bool QueryEntryIdentityAt(IOpenFolder& Folder, const TCHAR* Name,
+                            FEntryIdentity& Identity) override;
+  bool QueryFolderIdentity(IOpenFolder& Folder, FEntryIdentity& Identity) override;
+  bool FlushOpenFolder(IOpenFolder& Folder) override;
+  FWideString ResolveFolderPath(IOpenFolder& Folder) override;
+  bool ResolveLinkAt(IOpenFolder& Folder, const TCHAR* Name, FWideString& Target, EEntryKind& Kind,
+                     FEntryIdentity& Identity) override;
   double SecondsSinceModified(const TCHAR* Path) override;
   FDateTicks GetModifiedTime(const TCHAR* Path) override;
   void GetModifiedTimePair(const TCHAR* PathA, const TCHAR* PathB, FDateTicks& TimeA,

@@ -8,3 +8,5 @@ int32 GetLastErrorCode();
 void SetLastErrorCode(int32 Code);
 // The code says the entry a call would have created exists already.
 bool IsEntryExistsCode(int32 Code);
+// The code says a name was a link (a reparse point on Windows) where none is followed.
+bool IsLinkCode(int32 Code);

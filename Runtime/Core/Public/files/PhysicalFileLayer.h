@@ -37,6 +37,24 @@ class FPhysicalFileLayer : public IPlatformFileLayer {
   bool VisitFolder(const TCHAR* Folder, IFolderVisitor& Visitor) override;
   bool VisitFolderWithInfo(const TCHAR* Folder, IFolderInfoVisitor& Visitor) override;
   std::unique_ptr<IMappedFile> OpenMapped(const TCHAR* Path) override;
+  std::unique_ptr<IOpenFolder> OpenFolder(const TCHAR* Path) override;
+  std::unique_ptr<IOpenFolder> OpenFolderAt(IOpenFolder& Folder,
+                                            const TArray<FWideString>& Names) override;
+  bool CreateFolderAt(IOpenFolder& Folder, const TCHAR* Name) override;
+  bool VisitFolderAt(IOpenFolder& Folder, FFolderEntryVisitFunction Visit) override;
+  std::unique_ptr<IOpenFile> OpenForReadAt(IOpenFolder& Folder, const TCHAR* Name) override;
+  std::unique_ptr<IOpenFile> CreateNewFileAt(IOpenFolder& Folder, const TCHAR* Name) override;
+  bool PlaceFileAt(IOpenFolder& Folder, const TCHAR* Destination, const TCHAR* Source) override;
+  bool ReplaceFileAt(IOpenFolder& Folder, const TCHAR* Destination, const TCHAR* Source) override;
+  bool DeleteFileAt(IOpenFolder& Folder, const TCHAR* Name) override;
+  FEntryInfo QueryEntryInfoAt(IOpenFolder& Folder, const TCHAR* Name) override;
+  bool QueryEntryIdentityAt(IOpenFolder& Folder, const TCHAR* Name,
+                            FEntryIdentity& Identity) override;
+  bool QueryFolderIdentity(IOpenFolder& Folder, FEntryIdentity& Identity) override;
+  bool FlushOpenFolder(IOpenFolder& Folder) override;
+  FWideString ResolveFolderPath(IOpenFolder& Folder) override;
+  bool ResolveLinkAt(IOpenFolder& Folder, const TCHAR* Name, FWideString& Target, EEntryKind& Kind,
+                     FEntryIdentity& Identity) override;
 
   // The text handed to the system for Path: full, '/' separators, runs of '/' squashed, and for a
   // folder one trailing '/' removed.

@@ -83,6 +83,9 @@ inline bool ArePathsEqual(const FWideString& A, const FWideString& B) {
 // component, byte for byte: letter case is never ignored, and a ".." that stays after the
 // folder's components counts as leaving it. The check a walk makes before it touches a file.
 bool IsBelowFolder(const TCHAR* Path, const TCHAR* Folder);
+// As IsBelowFolder, but true also when Path is Folder itself; Names then holds the components
+// that lead from Folder to Path (none for Folder itself). False, Names emptied, elsewhere.
+bool FindNamesBelow(const TCHAR* Path, const TCHAR* Folder, TArray<FWideString>& Names);
 inline bool IsBelowFolder(const FWideString& Path, const FWideString& Folder) {
   return IsBelowFolder(Path.Text(), Folder.Text());
 }

@@ -14,3 +14,7 @@ void SetLastErrorCode(int32 Code) {
 bool IsEntryExistsCode(int32 Code) {
   return Code == EEXIST;
 }
+
+bool IsLinkCode(int32 Code) {
+  return Code == ELOOP;
+}

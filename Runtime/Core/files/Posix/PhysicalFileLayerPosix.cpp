@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -12,8 +13,11 @@
 #include <time.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 
 #include "../MappedViewInternal.h"
+#include "OpenFolderPosixInternal.h"
+#include "PhysicalFileLayerPosixInternal.h"
 #include "SystemPathInternal.h"
 #include "containers/Array.h"
 #include "files/LastErrorCode.h"
@@ -21,6 +25,11 @@
 #include "memory/CriticalSection.h"
 #include "paths/Paths.h"
 #include "strings/ByteNameConversion.h"
+
+#if QUARNEL_PLATFORM_LINUX
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#endif
 
 namespace {
 
@@ -299,13 +308,25 @@ class FPosixMappedFile final : public IMappedFile {
   int64 Size;
 };
 
-// Opens Path for reading. Only regular files can be read this way: a reader goes by the size and
-// reads at positions, and a folder, a FIFO or a device has neither (a device's size is 0, so it
-// would read as empty). Opening does not wait for a FIFO's writer; on a regular file the
-// non-blocking flag changes nothing.
-std::unique_ptr<IOpenFile> OpenReadable(const TCHAR* Path) {
-  const FSystemPath System(Path, false);
-  const int Descriptor = open(System.Get(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+// Puts the record of the folder Name (in Folder, or a whole path with AT_FDCWD) on disk.
+bool FlushFolder(int Folder, const char* Name) {
+  const int Descriptor = openat(Folder, Name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (Descriptor < 0) {
+    return false;
+  }
+  const bool bFlushed = fsync(Descriptor) == 0;
+  const int32 Code = GetLastErrorCode();
+  close(Descriptor);
+  SetLastErrorCode(Code);
+  return bFlushed;
+}
+
+// Opens Name in Folder for reading (a whole path with AT_FDCWD). Only regular files can be read
+// this way: a reader goes by the size and reads at positions, and a folder, a FIFO or a device
+// has neither (a device's size is 0, so it would read as empty). Opening does not wait for a
+// FIFO's writer; on a regular file the non-blocking flag changes nothing.
+std::unique_ptr<IOpenFile> OpenReadable(int Folder, const char* Name, int ExtraFlags) {
+  const int Descriptor = openat(Folder, Name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | ExtraFlags);
   if (Descriptor < 0) {
     return nullptr;
   }
@@ -318,6 +339,89 @@ std::unique_ptr<IOpenFile> OpenReadable(const TCHAR* Path) {
     return nullptr;
   }
   return std::make_unique<FPosixOpenFile>(Descriptor, Status, false);
+}
+
+// Creates Name in Folder as a new file only its owner may use; any entry already there, a link
+// even when it dangles, is refused without being followed (O_EXCL; O_NOFOLLOW says so twice).
+std::unique_ptr<IOpenFile> CreateNew(int Folder, const char* Name) {
+  const int Descriptor = openat(Folder, Name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                S_IRUSR | S_IWUSR);
+  if (Descriptor < 0) {
+    return nullptr;
+  }
+  struct stat Status {};
+  if (fstat(Descriptor, &Status) != 0) {
+    const int32 Code = GetLastErrorCode();
+    close(Descriptor);
+    unlinkat(Folder, Name, 0);
+    SetLastErrorCode(Code);
+    return nullptr;
+  }
+  return std::make_unique<FPosixOpenFile>(Descriptor, Status, true);
+}
+
+// Renames From to To, never replacing what is at To.
+bool PlaceEntry(int FromFolder, const char* From, int ToFolder, const char* To) {
+#if QUARNEL_PLATFORM_LINUX
+  if (renameat2(FromFolder, From, ToFolder, To, RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  const int32 Code = GetLastErrorCode();
+  if (Code != EINVAL && Code != ENOSYS) {
+    return false;
+  }
+#endif
+  // Without an atomic no-replace rename, look first; the window between is accepted.
+  struct stat Status {};
+  if (fstatat(ToFolder, To, &Status, AT_SYMLINK_NOFOLLOW) == 0) {
+    SetLastErrorCode(EEXIST);
+    return false;
+  }
+  return renameat(FromFolder, From, ToFolder, To) == 0;
+}
+
+// Renames From over To, with the layer's rules for the file that would be lost checked first;
+// rename(2) itself replaces atomically and refuses to put a file over a folder. A FIFO, a device
+// or a socket is refused too: renaming over one takes it away (a caller with the rights would
+// lose /dev/null).
+bool ReplaceEntry(int FromFolder, const char* From, int ToFolder, const char* To) {
+  struct stat Status {};
+  if (fstatat(ToFolder, To, &Status, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISREG(Status.st_mode) && IsProtectedFile(Status)) {
+      return false;
+    }
+    if (!S_ISREG(Status.st_mode) && !S_ISDIR(Status.st_mode) && !S_ISLNK(Status.st_mode)) {
+      SetLastErrorCode(EPERM);
+      return false;
+    }
+  }
+  return renameat(FromFolder, From, ToFolder, To) == 0;
+}
+
+// Removes the file or link Name; a read-only file, or one open for writing here, stays.
+bool DeleteEntry(int Folder, const char* Name) {
+  struct stat Status {};
+  if (fstatat(Folder, Name, &Status, AT_SYMLINK_NOFOLLOW) != 0) {
+    return false;
+  }
+  if (!S_ISLNK(Status.st_mode) && !S_ISDIR(Status.st_mode) && IsProtectedFile(Status)) {
+    return false;
+  }
+  return unlinkat(Folder, Name, 0) == 0;
+}
+
+// The entry itself first, so that a link is told from what it points to; one call for all else.
+FEntryInfo QueryInfo(int Folder, const char* Name) {
+  struct statx Status {};
+  if (!QueryStatx(Folder, Name, AT_SYMLINK_NOFOLLOW, Status)) {
+    return FEntryInfo{};
+  }
+  const bool bIsLink = S_ISLNK(Status.stx_mode);
+  struct statx Target {};
+  const bool bTargetKnown = bIsLink && QueryStatx(Folder, Name, 0, Target);
+  FEntryInfo Info = EntryInfoFromStatx(bTargetKnown ? Target : Status);
+  Info.bIsLink = bIsLink;
+  return Info;
 }
 
 }  // namespace
@@ -356,14 +460,7 @@ int64 FPhysicalFileLayer::QueryFileSize(const TCHAR* Path) {
 
 bool FPhysicalFileLayer::DeleteOneFile(const TCHAR* Path) {
   const FSystemPath System(Path, false);
-  struct stat Status {};
-  if (lstat(System.Get(), &Status) != 0) {
-    return false;
-  }
-  if (!S_ISLNK(Status.st_mode) && !S_ISDIR(Status.st_mode) && IsProtectedFile(Status)) {
-    return false;
-  }
-  return unlink(System.Get()) == 0;
+  return DeleteEntry(AT_FDCWD, System.Get());
 }
 
 bool FPhysicalFileLayer::IsFileReadOnly(const TCHAR* Path) {
@@ -375,41 +472,13 @@ bool FPhysicalFileLayer::IsFileReadOnly(const TCHAR* Path) {
 bool FPhysicalFileLayer::MoveOneFile(const TCHAR* Destination, const TCHAR* Source) {
   const FSystemPath To(Destination, false);
   const FSystemPath From(Source, false);
-#if QUARNEL_PLATFORM_LINUX
-  if (renameat2(AT_FDCWD, From.Get(), AT_FDCWD, To.Get(), RENAME_NOREPLACE) == 0) {
-    return true;
-  }
-  const int32 Code = GetLastErrorCode();
-  if (Code != EINVAL && Code != ENOSYS) {
-    return false;
-  }
-#endif
-  // Without an atomic no-replace rename, look first; the window between is accepted.
-  struct stat Status {};
-  if (lstat(To.Get(), &Status) == 0) {
-    SetLastErrorCode(EEXIST);
-    return false;
-  }
-  return rename(From.Get(), To.Get()) == 0;
+  return PlaceEntry(AT_FDCWD, From.Get(), AT_FDCWD, To.Get());
 }
 
 bool FPhysicalFileLayer::ReplaceOneFile(const TCHAR* Destination, const TCHAR* Source) {
   const FSystemPath To(Destination, false);
   const FSystemPath From(Source, false);
-  // The layer's rules for the file that would be lost, checked first; rename(2) itself replaces
-  // atomically and refuses to put a file over a folder. A FIFO, a device or a socket is refused
-  // too: renaming over one takes it away (a caller with the rights would lose /dev/null).
-  struct stat Status {};
-  if (lstat(To.Get(), &Status) == 0) {
-    if (S_ISREG(Status.st_mode) && IsProtectedFile(Status)) {
-      return false;
-    }
-    if (!S_ISREG(Status.st_mode) && !S_ISDIR(Status.st_mode) && !S_ISLNK(Status.st_mode)) {
-      SetLastErrorCode(EPERM);
-      return false;
-    }
-  }
-  return rename(From.Get(), To.Get()) == 0;
+  return ReplaceEntry(AT_FDCWD, From.Get(), AT_FDCWD, To.Get());
 }
 
 bool FPhysicalFileLayer::SetFileReadOnly(const TCHAR* Path, bool bReadOnly) {
@@ -473,12 +542,13 @@ FWideString FPhysicalFileLayer::GetPathAsStored(const TCHAR* Path) {
 }
 
 std::unique_ptr<IOpenFile> FPhysicalFileLayer::OpenForRead(const TCHAR* Path, bool bAllowWrite) {
-  return OpenReadable(Path);
+  const FSystemPath System(Path, false);
+  return OpenReadable(AT_FDCWD, System.Get(), 0);
 }
 
 std::unique_ptr<IOpenFile> FPhysicalFileLayer::OpenForReadUnbuffered(const TCHAR* Path,
                                                                      bool bAllowWrite) {
-  return OpenReadable(Path);
+  return OpenForRead(Path, bAllowWrite);
 }
 
 std::unique_ptr<IOpenFile> FPhysicalFileLayer::OpenForWrite(const TCHAR* Path, bool bAppend,
@@ -512,34 +582,12 @@ std::unique_ptr<IOpenFile> FPhysicalFileLayer::OpenForWrite(const TCHAR* Path, b
 
 std::unique_ptr<IOpenFile> FPhysicalFileLayer::CreateNewFile(const TCHAR* Path) {
   const FSystemPath System(Path, false);
-  // O_EXCL refuses any existing name, a link even when it dangles; O_NOFOLLOW says so twice.
-  const int Descriptor =
-      open(System.Get(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-  if (Descriptor < 0) {
-    return nullptr;
-  }
-  struct stat Status {};
-  if (fstat(Descriptor, &Status) != 0) {
-    const int32 Code = GetLastErrorCode();
-    close(Descriptor);
-    unlink(System.Get());
-    SetLastErrorCode(Code);
-    return nullptr;
-  }
-  return std::make_unique<FPosixOpenFile>(Descriptor, Status, true);
+  return CreateNew(AT_FDCWD, System.Get());
 }
 
 bool FPhysicalFileLayer::FlushFolderToDisk(const TCHAR* Path) {
   const FSystemPath System(Path, true);
-  const int Descriptor = open(System.Get(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (Descriptor < 0) {
-    return false;
-  }
-  const bool bFlushed = fsync(Descriptor) == 0;
-  const int32 Code = GetLastErrorCode();
-  close(Descriptor);
-  SetLastErrorCode(Code);
-  return bFlushed;
+  return FlushFolder(AT_FDCWD, System.Get());
 }
 
 bool FPhysicalFileLayer::FolderExists(const TCHAR* Path) {
@@ -569,17 +617,7 @@ bool FPhysicalFileLayer::RemoveOneFolder(const TCHAR* Path) {
 
 FEntryInfo FPhysicalFileLayer::QueryEntryInfo(const TCHAR* Path) {
   const FSystemPath System(Path, false);
-  // The entry itself first, so that a link is told from what it points to; one call for all else.
-  struct statx Status {};
-  if (!QueryStatx(AT_FDCWD, System.Get(), AT_SYMLINK_NOFOLLOW, Status)) {
-    return FEntryInfo{};
-  }
-  const bool bIsLink = S_ISLNK(Status.stx_mode);
-  struct statx Target {};
-  const bool bTargetKnown = bIsLink && QueryStatx(AT_FDCWD, System.Get(), 0, Target);
-  FEntryInfo Info = EntryInfoFromStatx(bTargetKnown ? Target : Status);
-  Info.bIsLink = bIsLink;
-  return Info;
+  return QueryInfo(AT_FDCWD, System.Get());
 }
 
 bool FPhysicalFileLayer::QueryEntryIdentity(const TCHAR* Path, FEntryIdentity& Identity) {
@@ -599,13 +637,18 @@ bool FPhysicalFileLayer::QueryEntryIdentity(const TCHAR* Path, FEntryIdentity& I
 
 namespace {
 
-// Lists Folder, calling Entry(path, name, folder descriptor) for each name but "." and "..";
-// stops when Entry returns false. False when the folder cannot be listed or Entry stopped.
+// Lists the folder open as Descriptor, which it takes over, calling Entry(entry, the listing's
+// descriptor) for each name but "." and ".."; stops when Entry returns false. False when the
+// folder cannot be listed or Entry stopped.
 template <typename EntryFunction>
-bool ListFolder(const TCHAR* Folder, EntryFunction&& Entry) {
-  const FSystemPath System(Folder, true);
-  DIR* Stream = opendir(System.Get());
+bool ListDescriptor(int Descriptor, EntryFunction&& Entry) {
+  DIR* Stream = Descriptor >= 0 ? fdopendir(Descriptor) : nullptr;
   if (Stream == nullptr) {
+    const int32 Code = GetLastErrorCode();
+    if (Descriptor >= 0) {
+      close(Descriptor);
+    }
+    SetLastErrorCode(Code);
     return false;
   }
   bool bGoOn = true;
@@ -618,12 +661,22 @@ bool ListFolder(const TCHAR* Folder, EntryFunction&& Entry) {
     if (strcmp(Name, ".") == 0 || strcmp(Name, "..") == 0) {
       continue;
     }
-    FWideString Path(Folder);
-    JoinPath(Path, DecodeByteName(Name, static_cast<int32>(strlen(Name))));
-    bGoOn = Entry(Path, Found, dirfd(Stream));
+    bGoOn = Entry(Found, dirfd(Stream));
   }
   closedir(Stream);
   return bGoOn;
+}
+
+// Lists Folder, calling Entry(path, entry, folder descriptor) with Folder joined to each name.
+template <typename EntryFunction>
+bool ListFolder(const TCHAR* Folder, EntryFunction&& Entry) {
+  const FSystemPath System(Folder, true);
+  const int Descriptor = open(System.Get(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return ListDescriptor(Descriptor, [&](const dirent* Found, int Listing) {
+    FWideString Path(Folder);
+    JoinPath(Path, DecodeByteName(Found->d_name, static_cast<int32>(strlen(Found->d_name))));
+    return Entry(Path, Found, Listing);
+  });
 }
 
 }  // namespace
@@ -663,4 +716,249 @@ std::unique_ptr<IMappedFile> FPhysicalFileLayer::OpenMapped(const TCHAR* Path) {
     return nullptr;
   }
   return std::make_unique<FPosixMappedFile>(Descriptor, Size);
+}
+
+// Names in an open folder: every call is relative to the folder's descriptor and follows no link
+// at the name, so nothing planted in a tree can lead a walk, a read or a write out of it.
+
+namespace {
+
+// What a listed entry is, from the type the listing gives, or a look at the entry itself where
+// the file system gives none.
+EEntryKind KindOf(const dirent* Found, int Listing) {
+  unsigned char Type = Found->d_type;
+  if (Type == DT_UNKNOWN) {
+    struct stat Status {};
+    if (fstatat(Listing, Found->d_name, &Status, AT_SYMLINK_NOFOLLOW) != 0) {
+      return EEntryKind::Special;
+    }
+    Type = S_ISDIR(Status.st_mode)   ? DT_DIR
+           : S_ISREG(Status.st_mode) ? DT_REG
+           : S_ISLNK(Status.st_mode) ? DT_LNK
+                                     : DT_FIFO;
+  }
+  return Type == DT_DIR ? EEntryKind::Folder
+         : Type == DT_REG ? EEntryKind::File
+         : Type == DT_LNK ? EEntryKind::Link
+                          : EEntryKind::Special;
+}
+
+// The path the system resolves an open descriptor to; empty when it cannot tell (no /proc, or a
+// path longer than PATH_MAX).
+FWideString ResolveDescriptor(int Descriptor) {
+  char Link[32];
+  snprintf(Link, sizeof(Link), "/proc/self/fd/%d", Descriptor);
+  char Resolved[PATH_MAX];
+  const ssize_t Length = readlink(Link, Resolved, sizeof(Resolved));
+  if (Length <= 0 || Length >= static_cast<ssize_t>(sizeof(Resolved)) || Resolved[0] != '/') {
+    return FWideString();
+  }
+  return DecodeByteName(Resolved, static_cast<int32>(Length));
+}
+
+// A folder open for finding names in it only (O_PATH), after a check that a failure to open the
+// last name as a folder came from a link there.
+int OpenOneFolder(int Folder, const char* Name) {
+  const int Descriptor = openat(Folder, Name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (Descriptor < 0) {
+    struct stat Status {};
+    if (fstatat(Folder, Name, &Status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(Status.st_mode)) {
+      SetLastErrorCode(ELOOP);
+    }
+  }
+  return Descriptor;
+}
+
+std::atomic<bool> bBeneathCallWorks{true};
+
+}  // namespace
+
+int OpenFolderBeneath(int Folder, const TArray<FWideString>& Names, bool bTryBeneathCall) {
+  TArray<ANSICHAR> Joined;
+  bool bNames = true;
+  for (const FWideString& Name : Names) {
+    const FSystemName System(Name.Text());
+    bNames = bNames && System.Get()[0] != 0;
+    if (!Joined.IsEmpty()) {
+      Joined.Add('/');
+    }
+    Joined.Append(System.Get(), static_cast<int32>(strlen(System.Get())));
+  }
+  if (!bNames) {
+    SetLastErrorCode(ENOENT);
+    return -1;
+  }
+  if (Joined.IsEmpty()) {
+    Joined.Add('.');
+  }
+  Joined.Add(0);
+#if QUARNEL_PLATFORM_LINUX
+  // One call for the whole way, refusing any link and any step out of Folder. A sandbox may
+  // forbid the call and an older kernel lack it; the way is then taken a name at a time.
+  if (bTryBeneathCall && bBeneathCallWorks.load(std::memory_order_relaxed) &&
+      Joined.Num() <= PATH_MAX) {
+    open_how How{};
+    How.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    How.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const long Descriptor = syscall(SYS_openat2, Folder, Joined.GetData(), &How, sizeof(How));
+    if (Descriptor >= 0) {
+      return static_cast<int>(Descriptor);
+    }
+    const int32 Code = GetLastErrorCode();
+    if (Code == ENOSYS || Code == EPERM) {
+      bBeneathCallWorks.store(false, std::memory_order_relaxed);
+    } else if (Code != E2BIG && Code != EAGAIN) {
+      // ELOOP for a link on the way, as the per-name path gives it.
+      return -1;
+    }
+  }
+#endif
+  if (Names.IsEmpty()) {
+    return openat(Folder, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }
+  int Current = Folder;
+  for (const FWideString& Name : Names) {
+    const FSystemName System(Name.Text());
+    const int Next = OpenOneFolder(Current, System.Get());
+    const int32 Code = GetLastErrorCode();
+    if (Current != Folder) {
+      close(Current);
+    }
+    if (Next < 0) {
+      SetLastErrorCode(Code);
+      return -1;
+    }
+    Current = Next;
+  }
+  return Current;
+}
+
+std::unique_ptr<IOpenFolder> FPhysicalFileLayer::OpenFolder(const TCHAR* Path) {
+  const FSystemPath System(Path, true);
+  const int Descriptor = open(System.Get(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (Descriptor < 0) {
+    return nullptr;
+  }
+  return std::make_unique<FPosixOpenFolder>(Descriptor);
+}
+
+std::unique_ptr<IOpenFolder> FPhysicalFileLayer::OpenFolderAt(IOpenFolder& Folder,
+                                                              const TArray<FWideString>& Names) {
+  const int Descriptor = OpenFolderBeneath(FPosixOpenFolder::Of(Folder), Names, true);
+  if (Descriptor < 0) {
+    return nullptr;
+  }
+  return std::make_unique<FPosixOpenFolder>(Descriptor);
+}
+
+bool FPhysicalFileLayer::CreateFolderAt(IOpenFolder& Folder, const TCHAR* Name) {
+  const FSystemName System(Name);
+  return mkdirat(FPosixOpenFolder::Of(Folder), System.Get(), 0777) == 0 ||
+         GetLastErrorCode() == EEXIST;
+}
+
+bool FPhysicalFileLayer::VisitFolderAt(IOpenFolder& Folder, FFolderEntryVisitFunction Visit) {
+  // The folder's own descriptor may find names only; a listing needs one that may read it.
+  const int Descriptor =
+      openat(FPosixOpenFolder::Of(Folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return ListDescriptor(Descriptor, [&](const dirent* Found, int Listing) {
+    const FWideString Name =
+        DecodeByteName(Found->d_name, static_cast<int32>(strlen(Found->d_name)));
+    return Visit(Name.Text(), KindOf(Found, Listing));
+  });
+}
+
+std::unique_ptr<IOpenFile> FPhysicalFileLayer::OpenForReadAt(IOpenFolder& Folder,
+                                                             const TCHAR* Name) {
+  const FSystemName System(Name);
+  return OpenReadable(FPosixOpenFolder::Of(Folder), System.Get(), O_NOFOLLOW);
+}
+
+std::unique_ptr<IOpenFile> FPhysicalFileLayer::CreateNewFileAt(IOpenFolder& Folder,
+                                                               const TCHAR* Name) {
+  const FSystemName System(Name);
+  return CreateNew(FPosixOpenFolder::Of(Folder), System.Get());
+}
+
+bool FPhysicalFileLayer::PlaceFileAt(IOpenFolder& Folder, const TCHAR* Destination,
+                                     const TCHAR* Source) {
+  const FSystemName To(Destination);
+  const FSystemName From(Source);
+  const int Descriptor = FPosixOpenFolder::Of(Folder);
+  return PlaceEntry(Descriptor, From.Get(), Descriptor, To.Get());
+}
+
+bool FPhysicalFileLayer::ReplaceFileAt(IOpenFolder& Folder, const TCHAR* Destination,
+                                       const TCHAR* Source) {
+  const FSystemName To(Destination);
+  const FSystemName From(Source);
+  const int Descriptor = FPosixOpenFolder::Of(Folder);
+  return ReplaceEntry(Descriptor, From.Get(), Descriptor, To.Get());
+}
+
+bool FPhysicalFileLayer::DeleteFileAt(IOpenFolder& Folder, const TCHAR* Name) {
+  const FSystemName System(Name);
+  return DeleteEntry(FPosixOpenFolder::Of(Folder), System.Get());
+}
+
+FEntryInfo FPhysicalFileLayer::QueryEntryInfoAt(IOpenFolder& Folder, const TCHAR* Name) {
+  const FSystemName System(Name);
+  return QueryInfo(FPosixOpenFolder::Of(Folder), System.Get());
+}
+
+bool FPhysicalFileLayer::QueryEntryIdentityAt(IOpenFolder& Folder, const TCHAR* Name,
+                                              FEntryIdentity& Identity) {
+  const FSystemName System(Name);
+  struct stat Status {};
+  if (fstatat(FPosixOpenFolder::Of(Folder), System.Get(), &Status, AT_SYMLINK_NOFOLLOW) != 0) {
+    return false;
+  }
+  Identity.bIsLink = S_ISLNK(Status.st_mode);
+  Identity.Device = Status.st_dev;
+  Identity.Node = Status.st_ino;
+  return true;
+}
+
+bool FPhysicalFileLayer::QueryFolderIdentity(IOpenFolder& Folder, FEntryIdentity& Identity) {
+  struct stat Status {};
+  if (fstat(FPosixOpenFolder::Of(Folder), &Status) != 0) {
+    return false;
+  }
+  Identity.bIsLink = false;
+  Identity.Device = Status.st_dev;
+  Identity.Node = Status.st_ino;
+  return true;
+}
+
+bool FPhysicalFileLayer::FlushOpenFolder(IOpenFolder& Folder) {
+  return FlushFolder(FPosixOpenFolder::Of(Folder), ".");
+}
+
+FWideString FPhysicalFileLayer::ResolveFolderPath(IOpenFolder& Folder) {
+  return ResolveDescriptor(FPosixOpenFolder::Of(Folder));
+}
+
+bool FPhysicalFileLayer::ResolveLinkAt(IOpenFolder& Folder, const TCHAR* Name, FWideString& Target,
+                                       EEntryKind& Kind, FEntryIdentity& Identity) {
+  const FSystemName System(Name);
+  // Followed to its end by the system itself; only what it leads to is opened, and only to be
+  // looked at (O_PATH reads nothing).
+  const int Descriptor = openat(FPosixOpenFolder::Of(Folder), System.Get(), O_PATH | O_CLOEXEC);
+  if (Descriptor < 0) {
+    return false;
+  }
+  struct stat Status {};
+  const bool bKnown = fstat(Descriptor, &Status) == 0;
+  Target = bKnown ? ResolveDescriptor(Descriptor) : FWideString();
+  close(Descriptor);
+  if (Target.IsEmpty()) {
+    return false;
+  }
+  Kind = S_ISDIR(Status.st_mode)   ? EEntryKind::Folder
+         : S_ISREG(Status.st_mode) ? EEntryKind::File
+                                   : EEntryKind::Special;
+  Identity.bIsLink = false;
+  Identity.Device = Status.st_dev;
+  Identity.Node = Status.st_ino;
+  return true;
 }
