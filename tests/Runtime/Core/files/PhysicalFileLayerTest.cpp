@@ -350,3 +350,99 @@ TEST_F(PhysicalFileLayerTest, MappedRegions) {
   EXPECT_FALSE(Mapped->MapRegion(200000, 1));
   EXPECT_FALSE(Mapped->MapRegion(-1, 1));
 }
+
+namespace {
+
+TArray<FWideString> Names(std::initializer_list<const char16_t*> Texts) {
+  TArray<FWideString> Result;
+  for (const char16_t* Text : Texts) {
+    Result.Emplace(Text);
+  }
+  return Result;
+}
+
+std::string ReadAll(IOpenFile& File) {
+  std::string Bytes(static_cast<size_t>(File.FileLength()), '\0');
+  EXPECT_TRUE(File.ReadBytes(reinterpret_cast<uint8*>(Bytes.data()), File.FileLength()));
+  return Bytes;
+}
+
+}  // namespace
+
+// Names in an open folder: one name each, what it is told by the listing, and the same rules as
+// the path operations for what is created, renamed and removed.
+TEST_F(PhysicalFileLayerTest, NamesInAnOpenFolder) {
+  std::filesystem::create_directories(Temp / "dir/sub/deeper");
+  WriteFileText(Temp / "dir/file.bin", "bytes");
+  const std::unique_ptr<IOpenFolder> Folder = Layer.OpenFolder(At("dir").Text());
+  ASSERT_TRUE(Folder);
+
+  std::vector<std::string> Listed;
+  EXPECT_TRUE(Layer.VisitFolderAt(*Folder, [&](const TCHAR* Name, EEntryKind Kind) {
+    Listed.push_back(Utf8Text(Name) + (Kind == EEntryKind::Folder ? "/" : ""));
+    return true;
+  }));
+  std::sort(Listed.begin(), Listed.end());
+  EXPECT_EQ(Listed, (std::vector<std::string>{"file.bin", "sub/"}));
+
+  struct FCase {
+    TArray<FWideString> Way;
+    bool bOpens;
+  };
+  const FCase Cases[] = {
+      {Names({}), true},
+      {Names({u"sub"}), true},
+      {Names({u"sub", u"deeper"}), true},
+      {Names({u"file.bin"}), false},
+      {Names({u"missing"}), false},
+      {Names({u"sub", u".."}), false},
+      {Names({u"."}), false},
+      {Names({u""}), false},
+      {Names({u"sub/deeper"}), false},
+  };
+  for (const FCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "row " << (&C - Cases));
+    EXPECT_EQ(Layer.OpenFolderAt(*Folder, C.Way) != nullptr, C.bOpens);
+  }
+
+  EXPECT_TRUE(Layer.CreateFolderAt(*Folder, u"new"));
+  EXPECT_TRUE(Layer.CreateFolderAt(*Folder, u"new"));
+  EXPECT_TRUE(std::filesystem::is_directory(Temp / "dir/new"));
+  EXPECT_FALSE(Layer.CreateFolderAt(*Folder, u".."));
+
+  std::unique_ptr<IOpenFile> Read = Layer.OpenForReadAt(*Folder, u"file.bin");
+  ASSERT_TRUE(Read);
+  EXPECT_EQ(ReadAll(*Read), "bytes");
+  Read.reset();
+  EXPECT_FALSE(Layer.OpenForReadAt(*Folder, u"sub"));
+
+  // A new file, put in place without replacing, then over an existing one.
+  for (const char16_t* Staged : {u"first.tmp", u"second.tmp"}) {
+    std::unique_ptr<IOpenFile> File = Layer.CreateNewFileAt(*Folder, Staged);
+    ASSERT_TRUE(File);
+    EXPECT_TRUE(File->WriteBytes(reinterpret_cast<const uint8*>(Staged), 2));
+  }
+  EXPECT_FALSE(Layer.CreateNewFileAt(*Folder, u"first.tmp"));
+  EXPECT_TRUE(IsEntryExistsCode(GetLastErrorCode()));
+  EXPECT_TRUE(Layer.PlaceFileAt(*Folder, u"out.bin", u"first.tmp"));
+  EXPECT_FALSE(Layer.PlaceFileAt(*Folder, u"out.bin", u"second.tmp"));
+  EXPECT_TRUE(IsEntryExistsCode(GetLastErrorCode()));
+  EXPECT_TRUE(Layer.ReplaceFileAt(*Folder, u"out.bin", u"second.tmp"));
+  EXPECT_FALSE(std::filesystem::exists(Temp / "dir/second.tmp"));
+  EXPECT_EQ(Layer.QueryEntryInfoAt(*Folder, u"out.bin").Size, 2);
+  EXPECT_FALSE(Layer.QueryEntryInfoAt(*Folder, u"out.bin").bIsLink);
+  EXPECT_TRUE(Layer.DeleteFileAt(*Folder, u"out.bin"));
+  EXPECT_FALSE(std::filesystem::exists(Temp / "dir/out.bin"));
+  EXPECT_FALSE(Layer.DeleteFileAt(*Folder, u"out.bin"));
+
+  FEntryIdentity Sub;
+  FEntryIdentity SubAgain;
+  ASSERT_TRUE(Layer.QueryEntryIdentityAt(*Folder, u"sub", Sub));
+  const std::unique_ptr<IOpenFolder> Opened = Layer.OpenFolderAt(*Folder, Names({u"sub"}));
+  ASSERT_TRUE(Opened);
+  ASSERT_TRUE(Layer.QueryFolderIdentity(*Opened, SubAgain));
+  EXPECT_TRUE(Sub.Device == SubAgain.Device && Sub.Node == SubAgain.Node);
+  EXPECT_TRUE(Layer.FlushOpenFolder(*Opened));
+  EXPECT_EQ(Utf8Text(Layer.ResolveFolderPath(*Opened)),
+            std::filesystem::canonical(Temp / "dir/sub").generic_string());
+}

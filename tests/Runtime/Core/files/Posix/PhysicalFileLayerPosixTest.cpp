@@ -1,6 +1,8 @@
 // The physical layer's POSIX side: byte names, permission bits, owners, FIFOs, devices and links.
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include "../PhysicalFileLayerFixture.h"
 #include "FileContents.h"
 #include "files/LastErrorCode.h"
+#include "files/Posix/PhysicalFileLayerPosixInternal.h"
 #include "paths/BaseFolder.h"
 #include "paths/Paths.h"
 #include "strings/ByteNameConversion.h"
@@ -212,4 +215,148 @@ TEST_F(PhysicalFileLayerTest, PathAsStoredResolvesLinks) {
   std::filesystem::create_symlink(Temp / "f.bin", Temp / "link.bin");
   const std::string Stored = std::filesystem::canonical(Temp / "f.bin").string();
   EXPECT_EQ(Utf8Text(Layer.GetPathAsStored(At("link.bin").Text())), Stored);
+}
+
+namespace {
+
+TArray<FWideString> WideNames(const std::vector<std::string>& Texts) {
+  TArray<FWideString> Result;
+  for (const std::string& Text : Texts) {
+    Result.Add(DecodeByteName(Text.data(), static_cast<int32>(Text.size())));
+  }
+  return Result;
+}
+
+// A chain of Count folders of 200-byte names below Folder, made a name at a time, so that it can
+// go deeper than any whole path may be long.
+std::vector<std::string> MakeDeepChain(const std::filesystem::path& Folder, int Count) {
+  std::vector<std::string> Chain;
+  int Current = open(Folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  for (int Index = 0; Index < Count && Current >= 0; ++Index) {
+    Chain.push_back(std::string(199, static_cast<char>('a' + Index % 26)) +
+                    std::to_string(Index % 10));
+    mkdirat(Current, Chain.back().c_str(), 0777);
+    const int Next = openat(Current, Chain.back().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    close(Current);
+    Current = Next;
+  }
+  if (Current >= 0) {
+    close(Current);
+  }
+  return Chain;
+}
+
+}  // namespace
+
+// The way below a folder is taken without following any link, whether in one openat2 call or a
+// name at a time, and reaches deeper than PATH_MAX either way.
+TEST_F(PhysicalFileLayerTest, OpenFolderBeneathFollowsNoLink) {
+  std::filesystem::create_directories(Temp / "root/a/b");
+  std::filesystem::create_directories(Temp / "outside");
+  WriteFileText(Temp / "root/file", "x");
+  std::filesystem::create_directory_symlink("a", Temp / "root/link");
+  std::filesystem::create_directory_symlink(Temp / "outside", Temp / "root/a/out");
+  const std::vector<std::string> Deep = MakeDeepChain(Temp / "root", 30);
+  struct FCase {
+    const char* Name;
+    std::vector<std::string> Way;
+    int Error;  // 0: opens
+  };
+  const FCase Cases[] = {
+      {"plain", {"a", "b"}, 0},
+      {"itself", {}, 0},
+      {"deeper than PATH_MAX", Deep, 0},
+      {"link at the end", {"link"}, ELOOP},
+      {"link on the way", {"link", "b"}, ELOOP},
+      {"absolute link out", {"a", "out"}, ELOOP},
+      {"a file", {"file"}, ENOTDIR},
+      {"missing", {"a", "none"}, ENOENT},
+      {"climbing", {"a", ".."}, ENOENT},
+  };
+  const int Root = open((Temp / "root").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(Root, 0);
+  for (const FCase& C : Cases) {
+    for (const bool bTryBeneathCall : {true, false}) {
+      SCOPED_TRACE(testing::Message() << C.Name << (bTryBeneathCall ? ", openat2" : ", by name"));
+      errno = 0;
+      const int Opened = OpenFolderBeneath(Root, WideNames(C.Way), bTryBeneathCall);
+      if (C.Error == 0) {
+        EXPECT_GE(Opened, 0) << strerror(errno);
+      } else {
+        EXPECT_LT(Opened, 0);
+        EXPECT_EQ(errno, C.Error) << strerror(errno);
+      }
+      if (Opened >= 0) {
+        close(Opened);
+      }
+    }
+  }
+  close(Root);
+}
+
+// An open folder is the folder itself: renamed away, with a link to elsewhere put where it stood,
+// what is created through it still lands in it.
+TEST_F(PhysicalFileLayerTest, OpenFolderOutlivesASwapForALink) {
+  std::filesystem::create_directories(Temp / "out/sub");
+  std::filesystem::create_directories(Temp / "elsewhere");
+  const std::unique_ptr<IOpenFolder> Out = Layer.OpenFolder(At("out").Text());
+  ASSERT_TRUE(Out);
+  const std::unique_ptr<IOpenFolder> Sub = Layer.OpenFolderAt(*Out, WideNames({"sub"}));
+  ASSERT_TRUE(Sub);
+  std::filesystem::rename(Temp / "out/sub", Temp / "out/moved");
+  std::filesystem::create_directory_symlink(Temp / "elsewhere", Temp / "out/sub");
+  EXPECT_TRUE(Layer.CreateNewFileAt(*Sub, u"new.bin"));
+  EXPECT_TRUE(std::filesystem::exists(Temp / "out/moved/new.bin"));
+  EXPECT_TRUE(std::filesystem::is_empty(Temp / "elsewhere"));
+  // Opened again by name, the link is refused and told for what it is.
+  EXPECT_FALSE(Layer.OpenFolderAt(*Out, WideNames({"sub"})));
+  EXPECT_TRUE(IsLinkCode(GetLastErrorCode()));
+}
+
+// Links are listed as links, followed only when asked, and resolved to where they end.
+TEST_F(PhysicalFileLayerTest, LinksInAnOpenFolder) {
+  std::filesystem::create_directories(Temp / "dir/sub");
+  WriteFileText(Temp / "dir/sub/file", "x");
+  ASSERT_EQ(mkfifo((Temp / "dir/fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink("sub/file", Temp / "dir/to-file");
+  std::filesystem::create_directory_symlink(Temp / "dir/sub", Temp / "dir/to-sub");
+  std::filesystem::create_symlink("missing", Temp / "dir/dangling");
+  const std::unique_ptr<IOpenFolder> Folder = Layer.OpenFolder(At("dir").Text());
+  ASSERT_TRUE(Folder);
+  std::vector<std::string> Listed;
+  EXPECT_TRUE(Layer.VisitFolderAt(*Folder, [&](const TCHAR* Name, EEntryKind Kind) {
+    const char* Kinds[] = {"file", "folder", "link", "special"};
+    Listed.push_back(Utf8Text(Name) + " " + Kinds[static_cast<int>(Kind)]);
+    return true;
+  }));
+  std::sort(Listed.begin(), Listed.end());
+  EXPECT_EQ(Listed, (std::vector<std::string>{"dangling link", "fifo special", "sub folder",
+                                              "to-file link", "to-sub link"}));
+  EXPECT_FALSE(Layer.OpenForReadAt(*Folder, u"to-file"));
+  EXPECT_TRUE(Layer.QueryEntryInfoAt(*Folder, u"to-file").bIsLink);
+
+  const std::string Real = std::filesystem::canonical(Temp / "dir").string();
+  struct FCase {
+    const char16_t* Name;
+    bool bResolves;
+    std::string Target;
+    EEntryKind Kind;
+  };
+  const FCase Cases[] = {
+      {u"to-file", true, Real + "/sub/file", EEntryKind::File},
+      {u"to-sub", true, Real + "/sub", EEntryKind::Folder},
+      {u"dangling", false, "", EEntryKind::File},
+  };
+  for (const FCase& C : Cases) {
+    SCOPED_TRACE(Utf8Text(C.Name));
+    FWideString Target;
+    EEntryKind Kind = EEntryKind::Special;
+    FEntryIdentity Identity;
+    ASSERT_EQ(Layer.ResolveLinkAt(*Folder, C.Name, Target, Kind, Identity), C.bResolves);
+    if (C.bResolves) {
+      EXPECT_EQ(Utf8Text(Target), C.Target);
+      EXPECT_EQ(Kind, C.Kind);
+    }
+  }
+  EXPECT_EQ(Utf8Text(Layer.ResolveFolderPath(*Folder)), Real);
 }
