@@ -64,7 +64,8 @@ TEST(FolderListingTest, RefusesNamesThatLeaveTheTree) {
       {u"..\\..\\x", bWindows},
       {u"v1.", false},
       {u"...", false},
-      {u"back\\slash", bWindows},
+      // Windows reads two names here, the second still inside.
+      {u"back\\slash", false},
   };
   for (const FCase& C : Cases) {
     SCOPED_TRACE(Utf8Text(C.Planted));
