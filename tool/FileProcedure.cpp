@@ -44,7 +44,9 @@ bool FFileProcedure::OpenOutput() {
 }
 
 bool FFileProcedure::Finish(const char* Failure) {
-  // The temporary file can be removed, or renamed, only once no writer holds it.
+  // The temporary file can be removed, or renamed, only once no writer holds it; and Windows
+  // replaces a file only once nothing holds it, the input included when the output replaces it.
   Writer.reset();
+  Reader.reset();
   return Output.Finish(Failure);
 }

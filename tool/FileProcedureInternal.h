@@ -23,9 +23,11 @@ struct FFileProcedure {
   bool OpenInput(const FFileSite& Input);
   // The writer of the staged output.
   bool OpenOutput();
-  // Ends the procedure: destroys the writer, then, without a Failure message, puts the output in
-  // place (a failed rename gets the writer's message); with one, prints it and discards the
-  // output. Whatever was stacked on the writer must be destroyed first.
+  // Ends the procedure: destroys the writer and closes the input, then, without a Failure
+  // message, puts the output in place (a failed rename gets the writer's message); with one,
+  // prints it and discards the output. Whatever was stacked on the writer must be destroyed
+  // first, and an archive that took over the reader must have closed it: in place, the output
+  // replaces the input, and Windows replaces no open file.
   bool Finish(const char* Failure);
 
   std::unique_ptr<FCryptoContext> Context;

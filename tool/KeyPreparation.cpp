@@ -1,21 +1,17 @@
 // Turning the key text into the 32-byte AES-256 key, mixed with the user id in Vornhold mode, and
 // reading the key text from a key file.
 #include "KeyFileInternal.h"
+#include "KeyLineInternal.h"
 #include "PrintMessage.h"
 #include "StorageFileTool.h"
 #include "codecs/HexCodec.h"
 #include "strings/AnsiConversion.h"
-#include "strings/ByteNameConversion.h"
 
 namespace {
 
 constexpr int32 KeySize = 32;
 // A key line is 64 digits; the rest of a longer first line only has to show as a wrong size.
 constexpr int32 KeyFileReadLimit = 4096;
-
-bool IsTrailingSpace(uint8 Byte) {
-  return Byte == ' ' || (Byte >= '\t' && Byte <= '\r');
-}
 
 }  // namespace
 
@@ -25,15 +21,8 @@ bool FStorageFileTool::ReadKeyFile() {
   if (Read < 0) {
     return false;
   }
-  int32 End = 0;
-  while (End < Read && Buffer[End] != '\n') {
-    ++End;
-  }
-  while (End > 0 && IsTrailingSpace(Buffer[End - 1])) {
-    --End;
-  }
   WipeString(Key);
-  Key = DecodeByteName(reinterpret_cast<const ANSICHAR*>(Buffer.GetData()), End);
+  Key = DecodeKeyLine(Buffer.GetData(), Read);
   return true;
 }
 

@@ -31,6 +31,7 @@
 #include "RunQuarnel.h"
 #include "StorageFileFixtures.h"
 #include "TempFolder.h"
+#include "Utf16Bytes.h"
 
 namespace {
 
@@ -1312,12 +1313,16 @@ TEST(QuarnelInterruptTest, ClosedStandardOutputEndsNothing) {
 
 const std::string CouldNotReadKey = "Error: could not read key file.\n";
 
-#if QUARNEL_PLATFORM_POSIX
 // The key from -key, -keyfile (a file, standard input, or a device such as /dev/stdin) or
 // QUARNEL_KEY, in that order: where a source is passed over it holds a wrong key, or names a file
 // that does not exist.
 TEST(QuarnelKeySourceTest, ChoosesTheKeyInOrder) {
   const std::string WrongKey64(64, '7');
+  // Key files as editors on Windows write them: a byte order mark, then UTF-8 or UTF-16.
+  const std::string Utf8Bom = "\xEF\xBB\xBF";
+  const auto Utf16WithBom = [](const std::string& Text, bool bBigEndian) {
+    return Utf16Bytes(u"\uFEFF" + Utf16FromAscii(Text), bBigEndian);
+  };
   struct FRow {
     const char* Name;
     std::vector<std::string> KeyArguments;
@@ -1345,8 +1350,46 @@ TEST(QuarnelKeySourceTest, ChoosesTheKeyInOrder) {
       {"KeyFileEmpty", {"-keyfile", "key.txt"}, "", {}, {}, WrongKeySize + NoFiles},
       {"KeyFileMissing", {"-keyfile", "missing.txt"}, {}, {}, {}, CouldNotReadKey + NoFiles},
       {"KeyFileIsAFolder", {"-keyfile", "."}, {}, {}, {}, CouldNotReadKey + NoFiles},
+      {"KeyFileUtf8BomCrLf", {"-keyfile", "key.txt"}, Utf8Bom + Key64 + "\r\n", {}, {}, OneFile},
+      {"KeyFileUtf8BomLf", {"-keyfile", "key.txt"}, Utf8Bom + Key64 + "\n", {}, {}, OneFile},
+      {"KeyFileUtf16LeBomCrLf",
+       {"-keyfile", "key.txt"},
+       Utf16WithBom(Key64 + "\r\nsecond line\r\n", false),
+       {},
+       {},
+       OneFile},
+      {"KeyFileUtf16LeBomLf",
+       {"-keyfile", "key.txt"},
+       Utf16WithBom(Key64 + "\n", false),
+       {},
+       {},
+       OneFile},
+      {"KeyFileUtf16BeBomCrLf",
+       {"-keyfile", "key.txt"},
+       Utf16WithBom(Key64 + "\r\n", true),
+       {},
+       {},
+       OneFile},
+      {"KeyFileUtf16BeBomLf",
+       {"-keyfile", "key.txt"},
+       Utf16WithBom(Key64 + "\n", true),
+       {},
+       {},
+       OneFile},
+      {"KeyFileUtf16BomShort",
+       {"-keyfile", "key.txt"},
+       Utf16WithBom(Key64.substr(2) + "\r\n", false),
+       {},
+       {},
+       WrongKeySize + NoFiles},
       {"StandardInput", {"-keyfile", "-"}, {}, Key64 + "\n", {}, OneFile},
       {"StandardInputEmpty", {"-keyfile", "-"}, {}, "", {}, WrongKeySize + NoFiles},
+      {"StandardInputUtf16Bom",
+       {"-keyfile", "-"},
+       {},
+       Utf16WithBom(Key64 + "\r\n", false),
+       {},
+       OneFile},
       {"StandardInputAsADevice", {"-keyfile", "/dev/stdin"}, {}, Key64 + "\n", {}, OneFile},
       // Only -keyfile takes a lone dash for its value.
       {"LoneDashIsNoKey", {"-key", "-"}, {}, Key64 + "\n", {}, Usage},
@@ -1375,6 +1418,11 @@ TEST(QuarnelKeySourceTest, ChoosesTheKeyInOrder) {
   };
   for (const FRow& Row : Rows) {
     SCOPED_TRACE(Row.Name);
+    if (QUARNEL_PLATFORM_WINDOWS && !Row.KeyArguments.empty() &&
+        Row.KeyArguments.back().rfind("/dev/", 0) == 0) {
+      std::cout << "skipped \"" << Row.Name << "\": Windows has no /dev\n";
+      continue;
+    }
     FTempFolder WorkingFolder;
     PutTitlePayload(WorkingFolder.Path(), Text);
     if (Row.KeyFile) {
@@ -1398,7 +1446,6 @@ TEST(QuarnelKeySourceTest, ChoosesTheKeyInOrder) {
     }
   }
 }
-#endif
 
 #if QUARNEL_PLATFORM_POSIX
 // At a terminal, -keyfile - asks for the key on standard error and does not echo it; the terminal

@@ -1,7 +1,9 @@
 // The per-file procedures under failing reads, writes and renames, through a test file layer.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "FaultyFileLayer.h"
@@ -27,6 +29,41 @@ class FNoReplaceFileLayer : public FFaultyFileLayer {
   bool ReplaceFileAt(IOpenFolder& Folder, const TCHAR* Destination, const TCHAR* Source) override {
     return false;
   }
+};
+
+// Replaces no file while a file it opened for reading is still open, as Windows replaces no open
+// file, so that the rule shows on every system.
+class FNoReplaceWhileReadingFileLayer : public FFaultyFileLayer {
+ public:
+  using FFaultyFileLayer::FFaultyFileLayer;
+  std::unique_ptr<IOpenFile> OpenForRead(const TCHAR* Path, bool bAllowWrite) override {
+    return Counted(FFaultyFileLayer::OpenForRead(Path, bAllowWrite));
+  }
+  std::unique_ptr<IOpenFile> OpenForReadUnbuffered(const TCHAR* Path, bool bAllowWrite) override {
+    return Counted(FFaultyFileLayer::OpenForReadUnbuffered(Path, bAllowWrite));
+  }
+  bool ReplaceOneFile(const TCHAR* Destination, const TCHAR* Source) override {
+    return OpenReaders == 0 && FFaultyFileLayer::ReplaceOneFile(Destination, Source);
+  }
+
+ private:
+  class FCountedFile : public FForwardingOpenFile {
+   public:
+    FCountedFile(std::unique_ptr<IOpenFile> Inner, std::atomic<int32>& InOpen)
+        : FForwardingOpenFile(std::move(Inner)), Open(InOpen) {
+      ++Open;
+    }
+    ~FCountedFile() override { --Open; }
+
+   private:
+    std::atomic<int32>& Open;
+  };
+
+  std::unique_ptr<IOpenFile> Counted(std::unique_ptr<IOpenFile> Opened) {
+    return Opened ? std::make_unique<FCountedFile>(std::move(Opened), OpenReaders) : nullptr;
+  }
+
+  std::atomic<int32> OpenReaders{0};
 };
 
 }  // namespace
@@ -111,4 +148,36 @@ TEST(StorageFileToolTest, EncryptionFlushesItsOutputToDisk) {
   }
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(ReadFileText(Temp / "back.bin"), PatternText(3 * 65536));
+}
+
+// In place, the output replaces its own input, which it may do only once the input is closed.
+TEST(StorageFileToolTest, InPlaceOutputReplacesItsInputOnceClosed) {
+  const std::string Plain = PatternText(3 * 65536);
+  FQuillholdFixture Fixture;
+  Fixture.Key = BytesFromHex(KeyText);
+  Fixture.Plain = Plain;
+  for (const bool bEncrypt : {false, true}) {
+    SCOPED_TRACE(bEncrypt ? "encrypt" : "decrypt");
+    FTempFolder Temp;
+    WriteFileText(Temp / "file.bin", bEncrypt ? Plain : MakeQuillholdFile(Fixture));
+    const FWideString File = WideText((Temp / "file.bin").string());
+    FNoReplaceWhileReadingFileLayer Layer(GetTopFileLayer());
+    bool bSucceeded = false;
+    testing::internal::CaptureStdout();
+    {
+      FScopedTopFileLayer Installed(Layer);
+      FStorageFileTool Tool;
+      bSucceeded = bEncrypt ? Tool.EncryptQuillholdFile(File, File, KeyBytes())
+                            : Tool.DecryptQuillholdFile(File, File, KeyBytes());
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(bSucceeded);
+    const std::string Written = ReadFileText(Temp / "file.bin");
+    std::string Opened = Written;
+    EXPECT_TRUE(!bEncrypt || OpenQuillholdFile(Fixture.Key, Written, Opened));
+    EXPECT_TRUE(Opened == Plain);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Temp.Path()),
+                            std::filesystem::directory_iterator()),
+              1);
+  }
 }

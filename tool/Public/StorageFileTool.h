@@ -71,8 +71,9 @@ class FStorageFileTool : public IRuntimeModule {
   bool VerifyVornholdFile(const FFileSite& Input, FSecretBytes KeyBytes);
 
   // Replaces the key text with the first line of the file -keyfile names ("-": standard input),
-  // trailing white space and line ends removed. False, printing nothing, when the file cannot be
-  // opened or read.
+  // trailing white space and line ends removed; a file that opens with a byte order mark is read
+  // as the UTF-8 or UTF-16 it announces. False, printing nothing, when the file cannot be opened
+  // or read.
   bool ReadKeyFile();
   // The key text decoded into the 32 key bytes, which is all that title mode needs. A text that
   // does not decode into exactly 32 bytes prints a message and gives no bytes.

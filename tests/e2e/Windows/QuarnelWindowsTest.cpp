@@ -1,6 +1,6 @@
 // Quarnel.exe on what only Windows has: CR LF line ends, drive letters and backslashes, names
-// that differ only in case, devices, read-only outputs, outputs held open by another process and
-// paths past 260 characters.
+// that differ only in case, devices, read-only outputs, outputs held open by another process,
+// outputs that replace their own input, and paths past 260 characters.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -36,9 +36,26 @@ std::vector<std::string> Title(const std::string& Input, const std::string& Outp
   return {"-input", Input, "-output", Output, "-key", Key64, "-mode", "title"};
 }
 
+std::vector<std::string> Encrypt(const std::string& Input, const std::string& Output) {
+  std::vector<std::string> Arguments = Title(Input, Output);
+  Arguments.push_back("-encrypt");
+  return Arguments;
+}
+
 std::vector<std::string> FromWorkingFolder(std::vector<std::string> Arguments) {
   Arguments.push_back("-BaseFromWorkingDir");
   return Arguments;
+}
+
+void ExpectEncryptionOfPlain(const fs::path& Path) {
+  std::string Opened;
+  EXPECT_TRUE(OpenQuillholdFile(BytesFromHex(Key64), ReadFileText(Path), Opened)) << Path;
+  EXPECT_EQ(Opened, Plain) << Path;
+}
+
+size_t EntryCount(const fs::path& Folder) {
+  return static_cast<size_t>(
+      std::distance(fs::directory_iterator(Folder), fs::directory_iterator()));
 }
 
 // A folder name long enough that three of them pass 260 characters.
@@ -89,7 +106,7 @@ const FCase Cases[] = {
      OneFile,
      [](const fs::path& F) {
        EXPECT_EQ(ReadFileText(F / "Output.txt"), Plain);
-       EXPECT_EQ(std::distance(fs::directory_iterator(F), fs::directory_iterator()), 2);
+       EXPECT_EQ(EntryCount(F), 2u);
      }},
     // A device is never replaced by a staged output, and nothing is left beside it.
     {"NulAsOutput",
@@ -97,10 +114,7 @@ const FCase Cases[] = {
        WriteFileText(F / "a.qh", TitleFile());
        return FromWorkingFolder(Title("a.qh", "NUL"));
      },
-     FileWriter + NoFiles,
-     [](const fs::path& F) {
-       EXPECT_EQ(std::distance(fs::directory_iterator(F), fs::directory_iterator()), 1);
-     }},
+     FileWriter + NoFiles, [](const fs::path& F) { EXPECT_EQ(EntryCount(F), 1u); }},
     {"ReadOnlyOutput",
      [](const fs::path& F) {
        WriteFileText(F / "a.qh", TitleFile());
@@ -153,6 +167,46 @@ const FCase Cases[] = {
        EXPECT_EQ(ReadFileText(F / "out/a.qh"), Plain);
        EXPECT_EQ(ReadFileText(F / "out/sub/b.qh"), Plain);
      }},
+    // In place, the output replaces the input, which Windows allows only once it is closed.
+    {"InPlaceDecryption",
+     [](const fs::path& F) {
+       WriteFileText(F / "a.qh", TitleFile());
+       return FromWorkingFolder(Title("a.qh", "a.qh"));
+     },
+     OneFile,
+     [](const fs::path& F) {
+       EXPECT_EQ(ReadFileText(F / "a.qh"), Plain);
+       EXPECT_EQ(EntryCount(F), 1u);
+     }},
+    {"InPlaceEncryption",
+     [](const fs::path& F) {
+       WriteFileText(F / "a.txt", Plain);
+       return FromWorkingFolder(Encrypt("a.txt", "a.txt"));
+     },
+     OneFile,
+     [](const fs::path& F) {
+       ExpectEncryptionOfPlain(F / "a.txt");
+       EXPECT_EQ(EntryCount(F), 1u);
+     }},
+    // A folder encrypted in place, then decrypted back in place.
+    {"InPlaceFolder",
+     [](const fs::path& F) {
+       fs::create_directories(F / "dir/sub");
+       WriteFileText(F / "dir/a.txt", Plain);
+       WriteFileText(F / "dir/sub/b.txt", Plain);
+       return FromWorkingFolder(Encrypt("dir/", "dir/"));
+     },
+     "Files Processed: 2\n",
+     [](const fs::path& F) {
+       ExpectEncryptionOfPlain(F / "dir/a.txt");
+       ExpectEncryptionOfPlain(F / "dir/sub/b.txt");
+       const FProcessResult Back = RunQuarnel(FromWorkingFolder(Title("dir/", "dir/")), F);
+       EXPECT_EQ(Back.StandardOutput, "Files Processed: 2\n");
+       EXPECT_EQ(ReadFileText(F / "dir/a.txt"), Plain);
+       EXPECT_EQ(ReadFileText(F / "dir/sub/b.txt"), Plain);
+       EXPECT_EQ(EntryCount(F / "dir"), 2u);
+       EXPECT_EQ(EntryCount(F / "dir/sub"), 1u);
+     }},
 };
 
 class QuarnelWindowsTest : public testing::TestWithParam<FCase> {};
@@ -196,5 +250,5 @@ TEST(QuarnelWindowsTest, OutputHeldByAnotherProcess) {
   const FProcessResult Result = RunQuarnel(FromWorkingFolder(Title("a.qh", "a.txt")), F);
   EXPECT_EQ(Result.StandardOutput, FileWriter + NoFiles);
   EXPECT_EQ(ReadFileText(F / "a.txt"), "kept");
-  EXPECT_EQ(std::distance(fs::directory_iterator(F), fs::directory_iterator()), 2);
+  EXPECT_EQ(EntryCount(F), 2u);
 }

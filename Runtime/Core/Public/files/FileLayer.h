@@ -74,7 +74,9 @@ class IPlatformFileLayer {
   // Puts Source in Destination's place in one atomic step, replacing a file there, so that a
   // reader of Destination finds the old file or the new one and never a mix. Refuses a Destination
   // that is a folder, a FIFO, a device, a read-only file or a file this process holds open for
-  // writing.
+  // writing. Windows refuses as well a Destination that is open at all, for reading too, so a
+  // caller closes its own reader of Destination first; elsewhere its readers go on reading the
+  // file they opened.
   virtual bool ReplaceOneFile(const TCHAR* Destination, const TCHAR* Source) = 0;
   virtual bool SetFileReadOnly(const TCHAR* Path, bool bReadOnly) = 0;
   // UTC, to the second.

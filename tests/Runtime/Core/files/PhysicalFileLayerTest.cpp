@@ -9,6 +9,7 @@
 
 #include "FileContents.h"
 #include "PhysicalFileLayerFixture.h"
+#include "PlatformSetup.h"
 #include "files/LastErrorCode.h"
 #include "paths/Paths.h"
 
@@ -225,6 +226,38 @@ TEST_F(PhysicalFileLayerTest, ReplaceRefusesWhatTheLayerProtects) {
   Writer.reset();
   EXPECT_TRUE(Layer.ReplaceOneFile(At("held.bin").Text(), At("new.bin").Text()));
   Layer.SetFileReadOnly(At("locked.bin").Text(), false);
+}
+
+// A file open for reading is replaced where the system allows it, and its reader goes on reading
+// what it opened; Windows replaces no open file, so there the replacement waits for the reader.
+TEST_F(PhysicalFileLayerTest, ReplacingAFileOpenForReading) {
+  struct FCase {
+    const char* Name;
+    std::unique_ptr<IOpenFile> (*Open)(IPlatformFileLayer& Layer, const TCHAR* Path);
+  };
+  const FCase Cases[] = {
+      {"read", [](IPlatformFileLayer& L, const TCHAR* Path) { return L.OpenForRead(Path); }},
+      {"read, sharing writing",
+       [](IPlatformFileLayer& L, const TCHAR* Path) { return L.OpenForRead(Path, true); }},
+      {"read unbuffered",
+       [](IPlatformFileLayer& L, const TCHAR* Path) { return L.OpenForReadUnbuffered(Path); }},
+  };
+  for (const FCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    WriteFileText(Temp / "in.bin", "old");
+    WriteFileText(Temp / "new.bin", "new");
+    std::unique_ptr<IOpenFile> Reader = C.Open(Layer, At("in.bin").Text());
+    ASSERT_TRUE(Reader);
+    const bool bReplacedWhileOpen = Layer.ReplaceOneFile(At("in.bin").Text(), At("new.bin").Text());
+    EXPECT_EQ(bReplacedWhileOpen, QUARNEL_PLATFORM_POSIX != 0);
+    uint8 Bytes[3] = {};
+    EXPECT_TRUE(Reader->ReadBytes(Bytes, 3));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Bytes), 3), "old");
+    Reader.reset();
+    EXPECT_TRUE(bReplacedWhileOpen ||
+                Layer.ReplaceOneFile(At("in.bin").Text(), At("new.bin").Text()));
+    EXPECT_EQ(ReadFileText(Temp / "in.bin"), "new");
+  }
 }
 
 // Nothing already at the name is ever opened or emptied.
