@@ -42,8 +42,11 @@ class FNoReplaceWhileReadingFileLayer : public FFaultyFileLayer {
   std::unique_ptr<IOpenFile> OpenForReadUnbuffered(const TCHAR* Path, bool bAllowWrite) override {
     return Counted(FFaultyFileLayer::OpenForReadUnbuffered(Path, bAllowWrite));
   }
-  bool ReplaceOneFile(const TCHAR* Destination, const TCHAR* Source) override {
-    return OpenReaders == 0 && FFaultyFileLayer::ReplaceOneFile(Destination, Source);
+  std::unique_ptr<IOpenFile> OpenForReadAt(IOpenFolder& Folder, const TCHAR* Name) override {
+    return Counted(FFaultyFileLayer::OpenForReadAt(Folder, Name));
+  }
+  bool ReplaceFileAt(IOpenFolder& Folder, const TCHAR* Destination, const TCHAR* Source) override {
+    return OpenReaders == 0 && FFaultyFileLayer::ReplaceFileAt(Folder, Destination, Source);
   }
 
  private:
