@@ -643,6 +643,68 @@ const FCase Cases[] = {
      -1,
      true,
      1},
+    // Hostile links: a folder below the output folder that is a link is never written through,
+    // and a link below the input folder is followed only where it stays inside.
+    {"HostileLinkPlantedInTheOutputTree", Title("in", "out"),
+     "Error: output folder is a link: out/in/sub.\n"
+     "Error: could not create directory in output path.\n" +
+         NoFiles,
+     [](const fs::path& F) {
+       Put(F / "in/sub/a.qh", MakeQuillholdFile(TitleFile("a")));
+       fs::create_directories(F / "out/in");
+       fs::create_directories(F / "elsewhere");
+       fs::create_directory_symlink("../../elsewhere", F / "out/in/sub");
+     },
+     [](const fs::path& F) {
+       EXPECT_TRUE(fs::is_symlink(F / "out/in/sub"));
+       EXPECT_TRUE(fs::is_empty(F / "elsewhere"));
+     }},
+    // The output folder itself, and what lies above it, is the user's to choose.
+    {"HostileLinkAsTheOutputFolderIsFollowed", Title("in/", "out"), OneFile,
+     [](const fs::path& F) {
+       Put(F / "in/sub/a.qh", MakeQuillholdFile(TitleFile("a")));
+       fs::create_directories(F / "real");
+       fs::create_directory_symlink("real", F / "out");
+     },
+     [](const fs::path& F) { ExpectOutput(F / "real/sub/a.qh", "a"); }},
+    {"HostileInputFolderLinkLeadingOut", Title("in/", "out"),
+     "Error: link leads outside the folder: in/elsewhere.\n"
+     "Error: could not handle file: in/elsewhere.\n"
+     "Files Processed: 1\n",
+     [](const fs::path& F) {
+       Put(F / "in/a.qh", MakeQuillholdFile(TitleFile("a")));
+       Put(F / "private/secret.qh", MakeQuillholdFile(TitleFile("secret")));
+       fs::create_directory_symlink("../private", F / "in/elsewhere");
+     },
+     [](const fs::path& F) {
+       ExpectOutput(F / "out/a.qh", "a");
+       EXPECT_FALSE(fs::exists(F / "out/elsewhere"));
+     }},
+    {"HostileInputFileLinkLeadingOut", Encrypt("in", "out"),
+     "Error: link leads outside the folder: in/passwd.\n"
+     "Error: could not handle file: in/passwd.\n" +
+         NoFiles,
+     [](const fs::path& F) {
+       Put(F / "private.txt", Text);
+       fs::create_directories(F / "in");
+       fs::create_symlink(fs::absolute(F / "private.txt"), F / "in/passwd");
+     },
+     [](const fs::path& F) { EXPECT_FALSE(fs::exists(F / "out/in/passwd")); }},
+    // A relative link and an absolute one that stay inside are followed; each folder is handled
+    // once, under whichever of its names the walk meets first.
+    {"HostileInputLinksStayingInside", Title("in/", "out"), "Files Processed: 3\n",
+     [](const fs::path& F) {
+       Put(F / "in/real/a.qh", MakeQuillholdFile(TitleFile("a")));
+       Put(F / "in/b.qh", MakeQuillholdFile(TitleFile("b")));
+       fs::create_directory_symlink("real", F / "in/relative");
+       fs::create_symlink(fs::absolute(F / "in/b.qh"), F / "in/absolute.qh");
+     },
+     [](const fs::path& F) {
+       EXPECT_NE(fs::exists(F / "out/real/a.qh"), fs::exists(F / "out/relative/a.qh"));
+       ExpectOutput(F / "out/b.qh", "b");
+       ExpectOutput(F / "out/absolute.qh", "b");
+       EXPECT_FALSE(fs::is_symlink(F / "out/absolute.qh"));
+     }},
 #endif
     // The outputs written inside the input are never taken for inputs.
     {"FolderOutputInsideTheInput", Title("in/", "in/out"), "Files Processed: 3\n", PutTree,
@@ -761,6 +823,32 @@ TEST(QuarnelFaultTest, InputShrinkingWhileRead) {
     ExpectNoOutput(WorkingFolder.Path());
     ExpectNoTemporaryFiles(WorkingFolder.Path());
   }
+}
+#endif
+
+#if QUARNEL_PLATFORM_POSIX
+// A link swapped in for an output folder during the run changes nothing: the files go through
+// the folder the run made, wherever it has been moved, and never into the link's target.
+TEST(QuarnelHostileLinkTest, OutputFolderSwappedForALinkDuringTheRun) {
+  FTempFolder WorkingFolder;
+  const fs::path Input = WorkingFolder / "in/sub/a.qh";
+  Put(Input, MakeQuillholdFile(TitleFile(PatternText(100000))));
+  fs::create_directories(WorkingFolder / "elsewhere");
+  bool bSwapped = false;
+  FProcessSettings Settings;
+  Settings.HoldAfterFirstReadOf = Input;
+  Settings.AfterFirstRead = [&](int) {
+    fs::rename(WorkingFolder / "out/sub", WorkingFolder / "out/moved");
+    fs::create_directory_symlink("../elsewhere", WorkingFolder / "out/sub");
+    bSwapped = true;
+  };
+  const FProcessResult Result = RunQuarnel(Title("in/", "out"), WorkingFolder.Path(), Settings);
+  ASSERT_FALSE(Result.bTimedOut);
+  ASSERT_TRUE(bSwapped) << "the tool never read its input";
+  EXPECT_EQ(Result.StandardOutput, OneFile);
+  ExpectOutput(WorkingFolder / "out/moved/a.qh", PatternText(100000));
+  EXPECT_TRUE(fs::is_empty(WorkingFolder / "elsewhere"));
+  ExpectNoTemporaryFiles(WorkingFolder.Path());
 }
 #endif
 
