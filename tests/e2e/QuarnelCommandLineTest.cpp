@@ -23,8 +23,10 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "DeepPaths.h"
 #include "FileContents.h"
 #include "ProcessRunner.h"
 #include "QuarnelMessages.h"
@@ -721,10 +723,21 @@ void PrintTo(const FCase& Case, std::ostream* Stream) {
 
 class QuarnelCommandLineTest : public testing::TestWithParam<FCase> {};
 
-// Temporary output files start with ".Quarnel-"; none may outlive a run.
+// The names from a folder to an entry below it, as a relative path with '/' between them.
+std::string JoinNames(const std::vector<std::string>& Names) {
+  std::string Path;
+  for (const std::string& Name : Names) {
+    Path += (Path.empty() ? "" : "/") + Name;
+  }
+  return Path;
+}
+
+// Temporary output files start with ".Quarnel-"; none may outlive a run, at any depth.
 void ExpectNoTemporaryFiles(const fs::path& Folder) {
-  for (const fs::directory_entry& Entry : fs::recursive_directory_iterator(Folder)) {
-    EXPECT_NE(Entry.path().filename().string().rfind(".Quarnel-", 0), 0u) << Entry.path();
+  const std::optional<std::vector<FDeepEntry>> Entries = ListDeepTree(Folder);
+  ASSERT_TRUE(Entries.has_value()) << "could not list " << Folder;
+  for (const FDeepEntry& Entry : *Entries) {
+    EXPECT_NE(Entry.Names.back().rfind(".Quarnel-", 0), 0u) << JoinNames(Entry.Names);
   }
 }
 
@@ -1181,12 +1194,15 @@ TEST(QuarnelProgressTest, ErasedWhenASignalEndsTheRun) {
 }
 #endif
 
-// Every path below Folder with its contents ("/" for a folder).
-std::map<std::string, std::string> TreeOf(const fs::path& Folder) {
-  std::map<std::string, std::string> Tree;
-  for (const fs::directory_entry& Entry : fs::recursive_directory_iterator(Folder)) {
-    Tree[fs::relative(Entry.path(), Folder).string()] =
-        Entry.is_directory() ? "/" : ReadFileText(Entry.path());
+// Every entry below Folder, at any depth, by its path: its kind and, for a file, its bytes.
+std::map<std::string, std::pair<EDeepEntryKind, std::string>> TreeOf(const fs::path& Folder) {
+  std::map<std::string, std::pair<EDeepEntryKind, std::string>> Tree;
+  const std::optional<std::vector<FDeepEntry>> Entries = ListDeepTree(Folder);
+  EXPECT_TRUE(Entries.has_value()) << "could not list " << Folder;
+  for (const FDeepEntry& Entry : Entries.value_or(std::vector<FDeepEntry>())) {
+    const bool bFile = Entry.Kind == EDeepEntryKind::File;
+    Tree[JoinNames(Entry.Names)] = {
+        Entry.Kind, bFile ? ReadDeepFile(Folder, Entry.Names).value_or("") : std::string()};
   }
   return Tree;
 }
@@ -1254,7 +1270,7 @@ TEST(QuarnelVerifyTest, ChecksEveryFileAndWritesNothing) {
     Put(WorkingFolder / "in/d.qh", "short");
     fs::create_directories(WorkingFolder / "in/sub/empty");
     Put(WorkingFolder / "user.vh", MakeVornholdFile(UserFile(Text)));
-    const std::map<std::string, std::string> Before = TreeOf(WorkingFolder.Path());
+    const auto Before = TreeOf(WorkingFolder.Path());
     std::vector<std::string> Arguments = Row.Arguments;
     Arguments.push_back("-exitstatus");
     const FProcessResult Result = RunQuarnel(Arguments, WorkingFolder.Path());

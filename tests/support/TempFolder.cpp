@@ -6,6 +6,8 @@
 #include <string>
 #include <system_error>
 
+#include "DeepPaths.h"
+
 FTempFolder::FTempFolder() {
   // A fresh name each try: create_directory says false when the name was taken already.
   std::random_device Random;
@@ -22,12 +24,8 @@ FTempFolder::FTempFolder() {
 }
 
 FTempFolder::~FTempFolder() {
-  std::error_code Ignored;
-  // Tests may leave read-only files and folders behind; give the owner write access back first.
-  for (auto It = std::filesystem::recursive_directory_iterator(Root, Ignored);
-       It != std::filesystem::recursive_directory_iterator(); It.increment(Ignored)) {
-    std::filesystem::permissions(It->path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, Ignored);
+  // Trees past the longest whole path and entries tests left read-only go as well.
+  if (!Root.empty()) {
+    EXPECT_TRUE(RemoveDeepTree(Root)) << "could not remove the temporary folder " << Root;
   }
-  std::filesystem::remove_all(Root, Ignored);
 }
