@@ -840,6 +840,71 @@ TEST(QuarnelFaultTest, InputShrinkingWhileRead) {
 #endif
 
 #if QUARNEL_PLATFORM_POSIX
+// A tree 30 folders of 200-byte names deep, far past the 4,096 bytes a whole path may hold, is
+// handled whole; and a run stopped by SIGTERM while writing at its bottom leaves no temporary
+// file there, over outputs that stay as they were.
+TEST(QuarnelDeepTreeTest, HandledWholeAndInterruptedCleanly) {
+  std::vector<std::string> Chain;
+  for (int Level = 0; Level < 30; ++Level) {
+    Chain.push_back(std::string(198, static_cast<char>('a' + Level % 26)) +
+                    std::to_string(10 + Level));
+  }
+  const auto At = [&](const char* Top, int Depth, const char* Name) {
+    std::vector<std::string> Names{Top};
+    Names.insert(Names.end(), Chain.begin(), Chain.begin() + Depth);
+    Names.push_back(Name);
+    return Names;
+  };
+  // Enough at the bottom that the run is still writing it when the signal comes.
+  const std::string Bottom = PatternText(64u << 20);
+  FTempFolder WorkingFolder;
+  for (int Depth = 0; Depth <= 30; ++Depth) {
+    std::vector<std::string> Folder = At("in", Depth, "");
+    Folder.pop_back();
+    ASSERT_TRUE(CreateDeepFolders(WorkingFolder.Path(), Folder));
+    const std::string Plain = Depth == 30 ? Bottom : "level " + std::to_string(Depth);
+    ASSERT_TRUE(WriteDeepFile(WorkingFolder.Path(), At("in", Depth, "f.qh"),
+                              MakeQuillholdFile(TitleFile(Plain))));
+  }
+
+  FProcessResult Result = RunQuarnel(Title("in/", "out"), WorkingFolder.Path());
+  ASSERT_FALSE(Result.bTimedOut);
+  EXPECT_EQ(Result.StandardOutput, "Files Processed: 31\n");
+  for (int Depth = 0; Depth <= 30; ++Depth) {
+    const std::optional<std::string> Output =
+        ReadDeepFile(WorkingFolder.Path(), At("out", Depth, "f.qh"));
+    ASSERT_TRUE(Output.has_value()) << Depth;
+    EXPECT_TRUE(*Output == (Depth == 30 ? Bottom : "level " + std::to_string(Depth))) << Depth;
+  }
+
+  // Again over those outputs, stopped once the bottom's temporary file shows.
+  std::vector<std::string> BottomFolder = At("out", 30, "");
+  BottomFolder.pop_back();
+  bool bSent = false;
+  FProcessSettings Settings;
+  Settings.WhileRunning = [&](int ProcessId) {
+    while (IsRunning(ProcessId)) {
+      const std::optional<std::vector<FDeepEntry>> Entries = ListDeepTree(WorkingFolder / "out");
+      for (const FDeepEntry& Entry : Entries.value_or(std::vector<FDeepEntry>())) {
+        if (Entry.Names.size() == 31 && Entry.Names.back().rfind(".Quarnel-", 0) == 0) {
+          bSent = kill(ProcessId, SIGTERM) == 0;
+          return;
+        }
+      }
+      usleep(1000);
+    }
+  };
+  Result = RunQuarnel(Title("in/", "out"), WorkingFolder.Path(), Settings);
+  ASSERT_FALSE(Result.bTimedOut);
+  ASSERT_TRUE(bSent) << "the run ended before its deepest temporary file was seen";
+  EXPECT_EQ(Result.Signal, SIGTERM);
+  ExpectNoTemporaryFiles(WorkingFolder.Path());
+  const std::optional<std::string> Kept = ReadDeepFile(WorkingFolder.Path(), At("out", 30, "f.qh"));
+  EXPECT_TRUE(Kept == Bottom);
+}
+#endif
+
+#if QUARNEL_PLATFORM_POSIX
 // A link swapped in for an output folder during the run changes nothing: the files go through
 // the folder the run made, wherever it has been moved, and never into the link's target.
 TEST(QuarnelHostileLinkTest, OutputFolderSwappedForALinkDuringTheRun) {
