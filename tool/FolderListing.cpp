@@ -13,6 +13,22 @@ namespace {
 constexpr const char* LeavesTheFolder = "Error: file name leads outside the folder.\n";
 constexpr const char* LinkLeavesTheFolder = "Error: link leads outside the folder: %s.\n";
 
+// Named as the staged outputs name their temporary files: ".Quarnel-", 16 hex digits, ".tmp".
+bool IsTemporaryName(const TCHAR* Name) {
+  static constexpr TCHAR Prefix[] = u".Quarnel-";
+  static constexpr int32 PrefixLength = 9;
+  if (TextLength(Name) != PrefixLength + 16 + 4 || FWideString(Name, PrefixLength) != Prefix) {
+    return false;
+  }
+  for (int32 Index = PrefixLength; Index < PrefixLength + 16; ++Index) {
+    const TCHAR Char = Name[Index];
+    if (!((Char >= u'0' && Char <= u'9') || (Char >= u'a' && Char <= u'f'))) {
+      return false;
+    }
+  }
+  return FWideString(Name + PrefixLength + 16) == FWideString(u".tmp");
+}
+
 // What the input folder's own name adds below the output folder: its last name, or nothing when
 // it ends with a separator.
 FWideString OwnName(const FWideString& InputFolder) {
@@ -77,10 +93,13 @@ class FTreeWalk {
           JoinPath(InputPath, Name);
           FWideString OutputPath(Folder.OutputPath);
           JoinPath(OutputPath, Name);
-          if (Kind == EEntryKind::Folder) {
+          if (Kind != EEntryKind::Folder && IsTemporaryName(Name)) {
+            Report("Error: left by an interrupted run, not handled: %s.\n", InputPath);
+          } else if (Kind == EEntryKind::Folder) {
             FEntryIdentity Identity;
             const bool bKnown = Files.QueryEntryIdentityAt(*Opened, Name, Identity);
-            AddFolder(Folder, Name, InputPath, OutputPath, Listing.InputTree.Add(Folder.Input, One(Name)),
+            AddFolder(Folder, Name, InputPath, OutputPath,
+                      Listing.InputTree.Add(Folder.Input, One(Name)),
                       !bKnown || EnterOnce(Identity), Next);
           } else if (Kind == EEntryKind::Link) {
             AddLink(*Opened, Folder, Name, InputPath, OutputPath, Next);
@@ -90,11 +109,16 @@ class FTreeWalk {
           return true;
         });
     if (!bListed) {
-      // The name as the system holds it, so that it can be found again by what is printed.
-      const FByteNameBuffer Path(Folder.InputPath.Text());
-      PrintMessage("Error: could not read folder: %s.\n", Path.Get());
-      Listing.bUnlistedFolder = true;
+      Report("Error: could not read folder: %s.\n", Folder.InputPath);
     }
+  }
+
+  // An error of the walk itself, printed at once, before any file's message.
+  void Report(const char* Format, const FWideString& Path) {
+    // The name as the system holds it, so that it can be found again by what is printed.
+    const FByteNameBuffer Bytes(Path.Text());
+    PrintMessage(Format, Bytes.Get());
+    Listing.bWalkFailed = true;
   }
 
   // A link is followed only to a place inside the input folder, and then read there, through
@@ -110,7 +134,8 @@ class FTreeWalk {
       // Leads nowhere: opening the link itself fails, with the message of a file that cannot be
       // read.
       AddFile(Folder.Input, Name, Folder, Name, InputPath, OutputPath, nullptr);
-    } else if (RootResolved.IsEmpty() || !FindNamesBelow(Target.Text(), RootResolved.Text(), Names)) {
+    } else if (RootResolved.IsEmpty() ||
+               !FindNamesBelow(Target.Text(), RootResolved.Text(), Names)) {
       AddFile(Folder.Input, Name, Folder, Name, InputPath, OutputPath, LinkLeavesTheFolder);
     } else if (Kind == EEntryKind::Folder) {
       AddFolder(Folder, Name, InputPath, OutputPath, Listing.InputTree.Add(0, std::move(Names)),
@@ -140,8 +165,8 @@ class FTreeWalk {
   }
 
   void AddFile(int32 Input, const TCHAR* InputName, const FWalkFolder& Parent,
-               const TCHAR* OutputName, const FWideString& InputPath,
-               const FWideString& OutputPath, const char* Refusal) {
+               const TCHAR* OutputName, const FWideString& InputPath, const FWideString& OutputPath,
+               const char* Refusal) {
     if (Refusal == nullptr && !StaysBelow(InputPath, OutputPath)) {
       Refusal = LeavesTheFolder;
     }

@@ -43,8 +43,9 @@ struct FFolderListing {
   // In walk order, so each comes after its parent; the input folder's own name, when it brings
   // one along, first.
   TArray<FListedFolder> Folders;
-  // A folder below the input folder (or the input folder itself) could not be listed.
-  bool bUnlistedFolder = false;
+  // The walk printed an error: a folder below the input folder (or the input folder itself) could
+  // not be listed, or a file there was left by an interrupted run.
+  bool bWalkFailed = false;
 };
 
 // Lists the whole tree below InputFolder, breadth first, each folder once even where links lead
@@ -52,7 +53,10 @@ struct FFolderListing {
 // and the walk goes on with every other folder; its entry stays in the listing. A link is
 // followed only when it leads to a place inside InputFolder, compared as resolved paths byte for
 // byte; one that leads outside is a file refused with "Error: link leads outside the folder:
-// <path>.\n". An InputFolder without a trailing separator brings its own name into the output
-// paths. A file whose path would not stay below its root is refused too.
+// <path>.\n". A file named as the tool names its temporary files (".Quarnel-<16 hex digits>.tmp")
+// is left by an interrupted run: it is not taken as an input, and "Error: left by an interrupted
+// run, not handled: <path>.\n" is printed at once. An InputFolder without a trailing separator
+// brings its own name into the output paths. A file whose path would not stay below its root is
+// refused too.
 void ListFolderTree(const FWideString& InputFolder, const FWideString& OutputFolder,
                     FFolderListing& Listing);

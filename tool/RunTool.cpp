@@ -108,7 +108,7 @@ uint32 FStorageFileTool::ProcessFolder(FWideString InputFolder, FWideString Outp
   // The whole walk comes first, so nothing the processing writes is ever visited.
   FFolderListing Listing(InputFolder, OutputFolder);
   ListFolderTree(InputFolder, OutputFolder, Listing);
-  if (Listing.bUnlistedFolder) {
+  if (Listing.bWalkFailed) {
     bRunFailed = true;
   }
   // A check makes no folder.
@@ -123,9 +123,9 @@ uint32 FStorageFileTool::ProcessFolder(FWideString InputFolder, FWideString Outp
     int64 TotalSize = 0;
     for (const FListedFile& File : Listing.Files) {
       const std::shared_ptr<IOpenFolder> Folder = Listing.InputTree.Open(File.InputFolder);
-      Sizes.Add(Folder ? std::max<int64>(
-                             Files.QueryEntryInfoAt(*Folder, File.InputName.Text()).Size, 0)
-                       : 0);
+      Sizes.Add(
+          Folder ? std::max<int64>(Files.QueryEntryInfoAt(*Folder, File.InputName.Text()).Size, 0)
+                 : 0);
       TotalSize += Sizes.Last();
     }
     Progress->SetTotals(Listing.Files.Num(), TotalSize);

@@ -49,6 +49,10 @@ class FLentOpenFile final : public IOpenFile {
   bool CutToLength(int64 Length) override { return File.CutToLength(Length); }
   int64 FileLength() override { return File.FileLength(); }
   bool SetAccessLike(const FEntryInfo& Replaced) override { return File.SetAccessLike(Replaced); }
+  bool LinkInto(IOpenFolder& Folder, const TCHAR* Name) override {
+    return File.LinkInto(Folder, Name);
+  }
+  bool SetDeleteOnClose(bool bDelete) override { return File.SetDeleteOnClose(bDelete); }
 
  private:
   IOpenFile& File;
@@ -83,40 +87,59 @@ bool FStagedOutput::OpenFolder() {
 }
 
 std::unique_ptr<FArchive> FStagedOutput::OpenWriter() {
-  IFileManagerService& Files = GetFileManagerService();
   // A path that can never name a file is refused before any work is done. What is already at
   // the output path is looked at only when the output is put in place (PutInPlace).
   if (!IsFileName(Output.Name) || !OpenFolder()) {
     return nullptr;
   }
-  for (int32 Attempt = 0; Attempt < NameAttempts && !File; ++Attempt) {
+  // Without a name where the file system allows: whatever ends the process, even SIGKILL or a
+  // power cut, then leaves nothing of it.
+  IFileManagerService& Files = GetFileManagerService();
+  File = Files.CreateUnnamedFileAt(*Folder);
+  if (!File) {
+    if (!TakeTemporaryName([&](const TCHAR* Name) {
+          File = Files.CreateNewFileAt(*Folder, Name);
+          return File != nullptr;
+        })) {
+      return nullptr;
+    }
+    // Windows then removes it itself however the process ends, until it is complete.
+    File->SetDeleteOnClose(true);
+  }
+  return std::make_unique<FFileWriterArchive>(std::make_unique<FLentOpenFile>(*File),
+                                              Output.Path.Text(), 0, EWriteFlags::ReplaceExisting,
+                                              FFileWriterArchive::StandardBufferSize);
+}
+
+bool FStagedOutput::TakeTemporaryName(TFunctionRef<bool(const TCHAR* Name)> Make) {
+  for (int32 Attempt = 0; Attempt < NameAttempts; ++Attempt) {
     uint64 Part = 0;
     if (!FTemporaryNameSource::Next(Part)) {
-      return nullptr;
+      return false;
     }
     const FWideString Name =
         FWideString::FromFormat(u".Quarnel-%016llx.tmp", static_cast<unsigned long long>(Part));
-    // Published before the file exists, so that no moment leaves it unlisted.
+    // Published before the name exists, so that no moment leaves it unlisted; a run that is
+    // being stopped makes nothing more.
     PendingSlot = FPendingFileTable::Publish(*Folder, Name.Text());
-    File = Files.CreateNewFileAt(*Folder, Name.Text());
-    if (File) {
-      TemporaryName = Name;
-      break;
+    if (PendingSlot == FPendingFileTable::Stopped) {
+      PendingSlot = -1;
+      return false;
     }
+    const bool bMade = Make(Name.Text());
     const int32 Code = GetLastErrorCode();
+    FPendingFileTable::Settle(PendingSlot);
+    if (bMade) {
+      TemporaryName = Name;
+      return true;
+    }
     FPendingFileTable::Clear(PendingSlot);
     PendingSlot = -1;
     if (!IsEntryExistsCode(Code)) {
-      return nullptr;
+      return false;
     }
   }
-  if (!File) {
-    return nullptr;
-  }
-  return std::make_unique<FFileWriterArchive>(std::make_unique<FLentOpenFile>(*File),
-                                              GetTemporaryPath().Text(), 0,
-                                              EWriteFlags::ReplaceExisting,
-                                              FFileWriterArchive::StandardBufferSize);
+  return false;
 }
 
 FWideString FStagedOutput::GetTemporaryPath() const {
@@ -139,25 +162,7 @@ bool FStagedOutput::PutInPlace() {
   if (bDurable) {
     File->FlushToDisk();
   }
-  // Most outputs are new, so a rename that never replaces is tried first, the file still
-  // owner-only: it gets what a new file gets only once in place, so nobody else can read it under
-  // its temporary name. Only an output that is there already costs a look, for what replacing it
-  // refuses and keeps; its final access, which may be narrower, is set before the rename. A file
-  // system that keeps no such bits refuses the change, and the output is then only narrower than
-  // it would be. The file stays open until then, as its access is set through it.
-  const TCHAR* Name = Output.Name.Text();
-  bool bPlaced = Files.PlaceFileAt(*Folder, Name, TemporaryName.Text());
-  if (bPlaced) {
-    File->SetAccessLike(FEntryInfo());
-  } else if (IsEntryExistsCode(GetLastErrorCode())) {
-    const FEntryInfo Replaced = Files.QueryEntryInfoAt(*Folder, Name);
-    // A link is replaced by a new file: what it points to lends neither its bits nor its owner,
-    // and is neither read nor written.
-    if (Replaced.bIsLink || !Replaced.bIsValid || (!Replaced.bIsFolder && !Replaced.bIsReadOnly)) {
-      File->SetAccessLike(Replaced.bIsLink ? FEntryInfo() : Replaced);
-      bPlaced = Files.ReplaceFileAt(*Folder, Name, TemporaryName.Text());
-    }
-  }
+  const bool bPlaced = Place();
   File.reset();
   if (!bPlaced) {
     return false;
@@ -170,6 +175,44 @@ bool FStagedOutput::PutInPlace() {
     Files.FlushOpenFolder(*Folder);
   }
   return true;
+}
+
+bool FStagedOutput::Place() {
+  IFileManagerService& Files = GetFileManagerService();
+  const TCHAR* Name = Output.Name.Text();
+  // Most outputs are new, so a name is first given that never replaces, the file still
+  // owner-only: it gets what a new file gets only once in place, so nobody else can read it
+  // first. A file system that keeps no such bits refuses the change, and the output is then only
+  // narrower than it would be. The file stays open throughout, as its access is set through it.
+  const bool bUnnamed = TemporaryName.IsEmpty();
+  if (!bUnnamed) {
+    // Complete now: Windows may keep it, and renames it only without the mark.
+    File->SetDeleteOnClose(false);
+  }
+  if (bUnnamed ? File->LinkInto(*Folder, Name)
+               : Files.PlaceFileAt(*Folder, Name, TemporaryName.Text())) {
+    File->SetAccessLike(FEntryInfo());
+    return true;
+  }
+  if (!IsEntryExistsCode(GetLastErrorCode())) {
+    return false;
+  }
+  // An output that is there already costs a look, for what replacing it refuses and keeps. A
+  // link is replaced by a new file: what it points to lends neither its bits nor its owner, and
+  // is neither read nor written. The final access, which may be narrower, is set before the file
+  // has any name another user could open.
+  const FEntryInfo Replaced = Files.QueryEntryInfoAt(*Folder, Name);
+  if (!Replaced.bIsLink && Replaced.bIsValid && (Replaced.bIsFolder || Replaced.bIsReadOnly)) {
+    return false;
+  }
+  File->SetAccessLike(Replaced.bIsLink ? FEntryInfo() : Replaced);
+  // A file without a name gets one of its own for the replacing rename: the only moment it has
+  // a name before its final one, published throughout.
+  if (bUnnamed && !TakeTemporaryName(
+                      [&](const TCHAR* Temporary) { return File->LinkInto(*Folder, Temporary); })) {
+    return false;
+  }
+  return Files.ReplaceFileAt(*Folder, Name, TemporaryName.Text());
 }
 
 void FStagedOutput::Discard() {

@@ -1,21 +1,26 @@
-// FStagedOutput: an output file written under a temporary name beside it and put in its place
-// only once complete.
+// FStagedOutput: an output file written without a name, or under a temporary one, in its own
+// folder and put in its place only once complete.
 #pragma once
 
 #include <memory>
 
 #include "FileSite.h"
 #include "archives/Archive.h"
+#include "containers/FunctionRef.h"
 #include "files/OpenFile.h"
 #include "files/OpenFolder.h"
 #include "strings/WideString.h"
 
-// The temporary file lives in the output's own folder, so the final rename stays on one file
-// system and is atomic: a reader of the output path finds the old file or the complete new one.
-// Its name, ".Quarnel-<16 hex digits>.tmp", cannot be guessed; it is created exclusively and only
-// its owner may read it, so nothing planted at that name is ever written through. Until it is put
-// in place or discarded it is published for removal should the process be interrupted. The caller
-// destroys the writer before PutInPlace or Discard; the file itself stays open until then.
+// The file lives in the output's own folder, so that its final name is given on one file system
+// in one atomic step: a reader of the output path finds the old file or the complete new one.
+// Where the file system allows (O_TMPFILE), it has no name at all until it is complete, so that
+// nothing of it outlives the process, however that ends; a new output is then linked to its name,
+// and one that replaces a file is linked under a temporary name and renamed over it. Elsewhere
+// it is written under a temporary name, ".Quarnel-<16 hex digits>.tmp", which cannot be guessed,
+// made exclusively and readable by its owner only, so nothing planted at that name is ever
+// written through (on Windows the system removes such a file itself until it is complete). A
+// temporary name is published in the pending table from before it exists until it is gone. The
+// caller destroys the writer before PutInPlace or Discard; the file itself stays open until then.
 class FStagedOutput {
  public:
   // What a procedure prints when its output cannot be written or put in place.
@@ -34,11 +39,11 @@ class FStagedOutput {
   // The writer of the temporary file. Null when that fails, also after a few names taken
   // already, or when the output's name is empty, "." or "..", or its folder cannot be opened.
   std::unique_ptr<FArchive> OpenWriter();
-  // Renames the temporary file over the output path. A new output is renamed still owner-only and
-  // then gets what creating it plainly would give; one that replaces a file gets that file's
-  // access (never its set-id or sticky bits) before the rename, and one that replaces a link gets
-  // a new file's. False, with the temporary file left for Discard, when the rename fails or the
-  // output path names a folder or a read-only file, which are never replaced.
+  // Gives the file the output's name. A new output gets it still owner-only and then what
+  // creating it plainly would give; one that replaces a file gets that file's access (never its
+  // set-id or sticky bits) first, and one that replaces a link gets a new file's. False, with the
+  // file left for Discard, when that fails or the output path names a folder or a read-only file,
+  // which are never replaced.
   bool PutInPlace();
   // Removes the temporary file, if there is one.
   void Discard();
@@ -47,12 +52,17 @@ class FStagedOutput {
   // temporary file and returns false.
   bool Finish(const char* Failure);
 
-  // The temporary file as a path beside the output's, for messages and tests; empty when there
-  // is none.
+  // The temporary name as a path beside the output's, for tests; empty while the file has none.
   FWideString GetTemporaryPath() const;
 
  private:
   bool OpenFolder();
+  // Finds a free temporary name beside the output and has Make(name) make the file there,
+  // published in the pending table from before it exists. False when no name was free or Make
+  // failed otherwise, or the run is being stopped.
+  bool TakeTemporaryName(TFunctionRef<bool(const TCHAR* Name)> Make);
+  // Gives the complete file its final name (see PutInPlace).
+  bool Place();
 
   FFileSite Output;
   bool bDurable;

@@ -3,13 +3,16 @@
 
 #include <cstdlib>
 
+#include "FatalError.h"
 #include "InterruptHandlerInternal.h"
 #include "OptionMap.h"
 #include "PrintMessage.h"
+#include "StandardOutputInternal.h"
 #include "StorageFileTool.h"
 #include "ToolArgumentsInternal.h"
 #include "ToolVersion.h"
 #include "commandline/ProcessArgumentScrub.h"
+#include "files/PendingFileTable.h"
 #include "strings/TextCompare.h"
 
 namespace {
@@ -27,10 +30,20 @@ void ScrubKeyArguments(int ArgumentCount, char** ProcessArguments,
   ScrubProcessArguments(ArgumentCount, ProcessArguments, KeyIndices);
 }
 
+// A fatal path (out of memory, a crashed worker) ends the process without unwinding anything:
+// the outputs in progress go first, and what happened is said where the run's report goes.
+void StopOnFatalPath() {
+  FPendingFileTable::Stop();
+  static constexpr char Message[] =
+      "Error: stopped by a fatal error; outputs in progress were removed.\n";
+  WriteStandardOutputNow(Message, sizeof(Message) - 1);
+}
+
 }  // namespace
 
 int RunToolEntry(int ArgumentCount, char** Arguments) {
   InstallInterruptHandler();
+  SetFatalPathHook(StopOnFatalPath);
   TArray<FWideString> OptionArguments = ReadToolArguments(ArgumentCount, Arguments);
   ScrubKeyArguments(ArgumentCount, Arguments, OptionArguments);
   FOptionMap Options = BuildOptionMap(OptionArguments);

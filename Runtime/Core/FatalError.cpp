@@ -2,9 +2,28 @@
 // the allocator itself is failing cannot recurse into it.
 #include "FatalError.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+
+namespace {
+
+std::atomic<FFatalPathHook> Hook{nullptr};
+std::atomic<bool> bHookRun{false};
+
+}  // namespace
+
+void SetFatalPathHook(FFatalPathHook NewHook) {
+  Hook.store(NewHook);
+}
+
+void RunFatalPathHook() {
+  const FFatalPathHook Run = Hook.load();
+  if (Run != nullptr && !bHookRun.exchange(true)) {
+    Run();
+  }
+}
 
 void ReportFatalError(const char* FileText, int32 Line, const char* Format, ...) {
   char Message[2048];
@@ -15,5 +34,6 @@ void ReportFatalError(const char* FileText, int32 Line, const char* Format, ...)
   std::fflush(stdout);
   std::fprintf(stderr, "%s [File:%s] [Line: %i] \n%s\n", "FatalError", FileText, Line, Message);
   std::fflush(stderr);
+  RunFatalPathHook();
   std::_Exit(EXIT_FAILURE);
 }

@@ -125,6 +125,27 @@ void ExpectNoOutput(const fs::path& Folder) {
 }
 
 #if QUARNEL_PLATFORM_POSIX
+// Whether the running tool has an output in hand: a file it holds open that has no name yet, or
+// one under a temporary name. Looked up in /proc, so it works at any depth.
+bool IsWritingAnOutput(int ProcessId) {
+  const fs::path Descriptors = fs::path("/proc") / std::to_string(ProcessId) / "fd";
+  std::error_code Error;
+  for (fs::directory_iterator It(Descriptors, Error), End; !Error && It != End;
+       It.increment(Error)) {
+    struct stat Status {};
+    if (stat(It->path().c_str(), &Status) == 0 && S_ISREG(Status.st_mode) && Status.st_nlink == 0) {
+      return true;
+    }
+    char Target[4096];
+    const ssize_t Length = readlink(It->path().c_str(), Target, sizeof(Target) - 1);
+    if (Length > 0 &&
+        fs::path(std::string(Target, Length)).filename().string().rfind(".Quarnel-", 0) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void MakeFifo(const fs::path& Path) {
   fs::create_directories(Path.parent_path());
   ASSERT_EQ(mkfifo(Path.c_str(), 0600), 0) << Path;
@@ -877,19 +898,17 @@ TEST(QuarnelDeepTreeTest, HandledWholeAndInterruptedCleanly) {
     EXPECT_TRUE(*Output == (Depth == 30 ? Bottom : "level " + std::to_string(Depth))) << Depth;
   }
 
-  // Again over those outputs, stopped once the bottom's temporary file shows.
-  std::vector<std::string> BottomFolder = At("out", 30, "");
-  BottomFolder.pop_back();
+  // Again over those outputs, stopped while the bottom's file, the only large one and the last
+  // of the walk, is being written: once every output above it is done.
   bool bSent = false;
   FProcessSettings Settings;
   Settings.WhileRunning = [&](int ProcessId) {
+    const std::optional<std::string> Above("level 29");
     while (IsRunning(ProcessId)) {
-      const std::optional<std::vector<FDeepEntry>> Entries = ListDeepTree(WorkingFolder / "out");
-      for (const FDeepEntry& Entry : Entries.value_or(std::vector<FDeepEntry>())) {
-        if (Entry.Names.size() == 31 && Entry.Names.back().rfind(".Quarnel-", 0) == 0) {
-          bSent = kill(ProcessId, SIGTERM) == 0;
-          return;
-        }
+      if (IsWritingAnOutput(ProcessId) &&
+          ReadDeepFile(WorkingFolder.Path(), At("out", 29, "f.qh")) == Above) {
+        bSent = kill(ProcessId, SIGTERM) == 0;
+        return;
       }
       usleep(1000);
     }
@@ -1232,19 +1251,17 @@ TEST(QuarnelProgressTest, ErasedWhenASignalEndsTheRun) {
   bool bInterrupted = false;
   Settings.WhileRunning = [&](int ProcessId) {
     while (IsRunning(ProcessId)) {
-      for (const fs::directory_entry& Entry : fs::directory_iterator(WorkingFolder.Path())) {
-        if (Entry.path().filename().string().rfind(".Quarnel-", 0) == 0) {
-          kill(ProcessId, SIGSTOP);
-          usleep(1200 * 1000);
-          kill(ProcessId, SIGCONT);
-          while (!bShown && IsRunning(ProcessId)) {
-            usleep(200);
-          }
-          kill(ProcessId, SIGSTOP);
-          bInterrupted = WaitUntilStopped(ProcessId) && kill(ProcessId, SIGINT) == 0;
-          kill(ProcessId, SIGCONT);
-          return;
+      if (IsWritingAnOutput(ProcessId)) {
+        kill(ProcessId, SIGSTOP);
+        usleep(1200 * 1000);
+        kill(ProcessId, SIGCONT);
+        while (!bShown && IsRunning(ProcessId)) {
+          usleep(200);
         }
+        kill(ProcessId, SIGSTOP);
+        bInterrupted = WaitUntilStopped(ProcessId) && kill(ProcessId, SIGINT) == 0;
+        kill(ProcessId, SIGCONT);
+        return;
       }
       usleep(200);
     }
@@ -1437,11 +1454,9 @@ TEST(QuarnelInterruptTest, InterruptedRunLeavesNothingBehind) {
       FProcessSettings Settings;
       Settings.WhileRunning = [&](int ProcessId) {
         while (IsRunning(ProcessId)) {
-          for (const fs::directory_entry& Entry : fs::directory_iterator(WorkingFolder.Path())) {
-            if (Entry.path().filename().string().rfind(".Quarnel-", 0) == 0) {
-              bSent = kill(ProcessId, Signal) == 0;
-              return;
-            }
+          if (IsWritingAnOutput(ProcessId)) {
+            bSent = kill(ProcessId, Signal) == 0;
+            return;
           }
           usleep(200);
         }

@@ -96,6 +96,13 @@ std::unique_ptr<IOpenFile> FFaultyFileLayer::CreateNewFileAt(IOpenFolder& Folder
   return Wrap(FForwardingFileLayer::CreateNewFileAt(Folder, Name));
 }
 
+std::unique_ptr<IOpenFile> FFaultyFileLayer::CreateUnnamedFileAt(IOpenFolder& Folder) {
+  if (IsPlannedOpenFailure()) {
+    return nullptr;
+  }
+  return Wrap(FForwardingFileLayer::CreateUnnamedFileAt(Folder));
+}
+
 bool FFaultyFileLayer::FlushOpenFolder(IOpenFolder& Folder) {
   ++Plan.FolderFlushes;
   return FForwardingFileLayer::FlushOpenFolder(Folder);

@@ -54,6 +54,7 @@ class FFaultyFileLayer : public FForwardingFileLayer {
   bool FlushFolderToDisk(const TCHAR* Path) override;
   std::unique_ptr<IOpenFile> OpenForReadAt(IOpenFolder& Folder, const TCHAR* Name) override;
   std::unique_ptr<IOpenFile> CreateNewFileAt(IOpenFolder& Folder, const TCHAR* Name) override;
+  std::unique_ptr<IOpenFile> CreateUnnamedFileAt(IOpenFolder& Folder) override;
   bool FlushOpenFolder(IOpenFolder& Folder) override;
 
  private:

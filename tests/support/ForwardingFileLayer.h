@@ -24,6 +24,10 @@ class FForwardingOpenFile : public IOpenFile {
   bool CutToLength(int64 Length) override { return Inner->CutToLength(Length); }
   int64 FileLength() override { return Inner->FileLength(); }
   bool SetAccessLike(const FEntryInfo& Replaced) override { return Inner->SetAccessLike(Replaced); }
+  bool LinkInto(IOpenFolder& Folder, const TCHAR* Name) override {
+    return Inner->LinkInto(Folder, Name);
+  }
+  bool SetDeleteOnClose(bool bDelete) override { return Inner->SetDeleteOnClose(bDelete); }
 
  private:
   std::unique_ptr<IOpenFile> Inner;
@@ -106,6 +110,9 @@ class FForwardingFileLayer : public IPlatformFileLayer {
   }
   std::unique_ptr<IOpenFile> CreateNewFileAt(IOpenFolder& Folder, const TCHAR* Name) override {
     return Lower.CreateNewFileAt(Folder, Name);
+  }
+  std::unique_ptr<IOpenFile> CreateUnnamedFileAt(IOpenFolder& Folder) override {
+    return Lower.CreateUnnamedFileAt(Folder);
   }
   bool PlaceFileAt(IOpenFolder& Folder, const TCHAR* Destination, const TCHAR* Source) override {
     return Lower.PlaceFileAt(Folder, Destination, Source);

@@ -79,7 +79,7 @@ TEST(FolderListingTest, RefusesNamesThatLeaveTheTree) {
     FWideString Expected = Output;
     JoinPath(Expected, C.Planted);
     EXPECT_EQ(Utf8Text(Listing.Files[1].OutputPath), Utf8Text(Expected));
-    EXPECT_FALSE(Listing.bUnlistedFolder);
+    EXPECT_FALSE(Listing.bWalkFailed);
   }
 }
 
@@ -102,7 +102,7 @@ TEST(FolderListingTest, GoesOnPastAFolderItCannotList) {
   ListFolderTree(Input, Output, Listing);
   EXPECT_EQ(Capture.Take(),
             "Error: could not read folder: " + (Temp / "in/locked").string() + ".\n");
-  EXPECT_TRUE(Listing.bUnlistedFolder);
+  EXPECT_TRUE(Listing.bWalkFailed);
   std::vector<std::string> Files;
   for (const FListedFile& File : Listing.Files) {
     Files.push_back(Utf8Text(File.OutputPath));

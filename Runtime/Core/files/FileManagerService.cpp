@@ -404,6 +404,10 @@ std::unique_ptr<IOpenFile> FFileManagerService::CreateNewFileAt(IOpenFolder& Fol
   return Layer().CreateNewFileAt(Folder, Name);
 }
 
+std::unique_ptr<IOpenFile> FFileManagerService::CreateUnnamedFileAt(IOpenFolder& Folder) {
+  return Layer().CreateUnnamedFileAt(Folder);
+}
+
 bool FFileManagerService::PlaceFileAt(IOpenFolder& Folder, const TCHAR* Destination,
                                       const TCHAR* Source) {
   return Layer().PlaceFileAt(Folder, Destination, Source);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "FatalError.h"
 #include "ThreadPlatformInternal.h"
 #include "commandline/CommandLineParse.h"
 #include "commandline/CoreCommandLine.h"
@@ -113,6 +114,7 @@ uint32 FWorkerThread::RunGuarded() {
         FUtf8TextBuffer Utf8(CrashText.Text());
         std::fprintf(stderr, "%s\n", Utf8.Get());
         std::fflush(stderr);
+        RunFatalPathHook();
         Run->Result = 1;
         RequestExit(true);
         // A fault before the start handshake would otherwise leave the creator waiting for ever.

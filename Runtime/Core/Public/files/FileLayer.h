@@ -130,9 +130,12 @@ class IPlatformFileLayer {
   virtual std::unique_ptr<IOpenFile> OpenForReadAt(IOpenFolder& Folder, const TCHAR* Name) = 0;
   // As CreateNewFile.
   virtual std::unique_ptr<IOpenFile> CreateNewFileAt(IOpenFolder& Folder, const TCHAR* Name) = 0;
+  // A new file in Folder without a name, open for writing, readable and writable by its owner
+  // only: nothing is left of it should the process end before it is given one (LinkInto). Null
+  // where the system, or the folder's file system, cannot make one.
+  virtual std::unique_ptr<IOpenFile> CreateUnnamedFileAt(IOpenFolder& Folder) = 0;
   // As MoveOneFile and ReplaceOneFile, both names in Folder.
-  virtual bool PlaceFileAt(IOpenFolder& Folder, const TCHAR* Destination,
-                           const TCHAR* Source) = 0;
+  virtual bool PlaceFileAt(IOpenFolder& Folder, const TCHAR* Destination, const TCHAR* Source) = 0;
   virtual bool ReplaceFileAt(IOpenFolder& Folder, const TCHAR* Destination,
                              const TCHAR* Source) = 0;
   // As DeleteOneFile; a link goes itself.

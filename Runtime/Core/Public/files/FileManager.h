@@ -153,8 +153,8 @@ class IFileManagerService {
   virtual std::unique_ptr<FArchive> OpenReadArchiveAt(IOpenFolder& Folder, const TCHAR* Name,
                                                       const TCHAR* Path) = 0;
   virtual std::unique_ptr<IOpenFile> CreateNewFileAt(IOpenFolder& Folder, const TCHAR* Name) = 0;
-  virtual bool PlaceFileAt(IOpenFolder& Folder, const TCHAR* Destination,
-                           const TCHAR* Source) = 0;
+  virtual std::unique_ptr<IOpenFile> CreateUnnamedFileAt(IOpenFolder& Folder) = 0;
+  virtual bool PlaceFileAt(IOpenFolder& Folder, const TCHAR* Destination, const TCHAR* Source) = 0;
   virtual bool ReplaceFileAt(IOpenFolder& Folder, const TCHAR* Destination,
                              const TCHAR* Source) = 0;
   // A missing file counts as removed.

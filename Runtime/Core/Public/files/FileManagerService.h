@@ -49,6 +49,7 @@ class FFileManagerService : public IFileManagerService {
   std::unique_ptr<FArchive> OpenReadArchiveAt(IOpenFolder& Folder, const TCHAR* Name,
                                               const TCHAR* Path) override;
   std::unique_ptr<IOpenFile> CreateNewFileAt(IOpenFolder& Folder, const TCHAR* Name) override;
+  std::unique_ptr<IOpenFile> CreateUnnamedFileAt(IOpenFolder& Folder) override;
   bool PlaceFileAt(IOpenFolder& Folder, const TCHAR* Destination, const TCHAR* Source) override;
   bool ReplaceFileAt(IOpenFolder& Folder, const TCHAR* Destination, const TCHAR* Source) override;
   bool RemoveFileAt(IOpenFolder& Folder, const TCHAR* Name) override;

@@ -3,6 +3,7 @@
 
 #include "CoreTypes.h"
 #include "files/EntryInfo.h"
+#include "files/OpenFolder.h"
 
 // Owned by whoever opened it; destroying it closes the file. Transfers happen at the tracked
 // position, never at the system's own file offset. A transfer that moves fewer bytes than asked
@@ -30,4 +31,12 @@ class IOpenFile {
   // When Replaced is not valid, gives the permissions a plainly created file would get. False
   // when the permissions cannot be set.
   virtual bool SetAccessLike(const FEntryInfo& Replaced) = 0;
+  // Gives a file made without a name (CreateUnnamedFileAt) the name Name in Folder, never
+  // replacing what is there (the last error code then tells that it exists, see
+  // IsEntryExistsCode). Only for such files.
+  virtual bool LinkInto(IOpenFolder& Folder, const TCHAR* Name) = 0;
+  // Marks the file to be removed by the system when it is last closed, however the process ends,
+  // or takes the mark off again. False where the system keeps no such mark (POSIX, where a file
+  // made without a name serves instead).
+  virtual bool SetDeleteOnClose(bool bDelete) = 0;
 };

@@ -44,6 +44,7 @@ class FPhysicalFileLayer : public IPlatformFileLayer {
   bool VisitFolderAt(IOpenFolder& Folder, FFolderEntryVisitFunction Visit) override;
   std::unique_ptr<IOpenFile> OpenForReadAt(IOpenFolder& Folder, const TCHAR* Name) override;
   std::unique_ptr<IOpenFile> CreateNewFileAt(IOpenFolder& Folder, const TCHAR* Name) override;
+  std::unique_ptr<IOpenFile> CreateUnnamedFileAt(IOpenFolder& Folder) override;
   bool PlaceFileAt(IOpenFolder& Folder, const TCHAR* Destination, const TCHAR* Source) override;
   bool ReplaceFileAt(IOpenFolder& Folder, const TCHAR* Destination, const TCHAR* Source) override;
   bool DeleteFileAt(IOpenFolder& Folder, const TCHAR* Name) override;

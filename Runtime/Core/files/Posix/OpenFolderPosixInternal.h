@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <atomic>
+
 #include "files/OpenFolder.h"
 
 // Opened with O_PATH: enough to find names in the folder, create, rename and remove them, without
@@ -19,6 +21,9 @@ class FPosixOpenFolder final : public IOpenFolder {
 
   // Every folder of a chain comes from its bottom layer, the physical one.
   static int Of(IOpenFolder& Folder) { return static_cast<FPosixOpenFolder&>(Folder).Get(); }
+
+  // The folder's file system has refused a file without a name once: it is not asked again.
+  std::atomic<bool> bUnnamedRefused{false};
 
  private:
   int Descriptor;

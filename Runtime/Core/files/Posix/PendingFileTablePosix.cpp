@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "../PendingFileSlotsInternal.h"
@@ -20,6 +21,10 @@ struct FPendingName {
 
 TPendingFileSlots<FPendingName> Slots;
 
+void RemoveName(const FPendingName& Record) {
+  unlinkat(Record.Folder, Record.Name, 0);
+}
+
 }  // namespace
 
 int32 FPendingFileTable::Publish(IOpenFolder& Folder, const TCHAR* Name) {
@@ -35,11 +40,27 @@ int32 FPendingFileTable::Publish(IOpenFolder& Folder, const TCHAR* Name) {
   });
 }
 
+void FPendingFileTable::Settle(int32 Slot) {
+  Slots.Settle(Slot);
+}
+
 void FPendingFileTable::Clear(int32 Slot) {
   Slots.Clear(Slot);
 }
 
 void FPendingFileTable::RemoveAll() {
-  Slots.ForEachPublished(
-      [](const FPendingName& Record) { unlinkat(Record.Folder, Record.Name, 0); });
+  Slots.RemoveAll(RemoveName);
+}
+
+void FPendingFileTable::Stop() {
+  // A file is made a few system calls after its name is published: a millisecond at a time, for
+  // a second at most, is ample.
+  int32 Looks = 0;
+  Slots.Stop(
+      [&] {
+        const timespec Pause{0, 1000000};
+        nanosleep(&Pause, nullptr);
+        return ++Looks < 1000;
+      },
+      RemoveName);
 }

@@ -205,6 +205,27 @@ class FPosixOpenFile final : public IOpenFile {
 
   int64 FileLength() override { return Size; }
 
+  bool LinkInto(IOpenFolder& Folder, const TCHAR* Name) override {
+    const FSystemName System(Name);
+    const int Target = FPosixOpenFolder::Of(Folder);
+    // Linking a descriptor by itself takes CAP_DAC_READ_SEARCH before Linux 6.10; its entry in
+    // /proc serves the same on every kernel that has O_TMPFILE.
+    if (linkat(Descriptor, "", Target, System.Get(), AT_EMPTY_PATH) == 0) {
+      return true;
+    }
+    if (GetLastErrorCode() == EEXIST) {
+      return false;
+    }
+    char Link[32];
+    snprintf(Link, sizeof(Link), "/proc/self/fd/%d", Descriptor);
+    return linkat(AT_FDCWD, Link, Target, System.Get(), AT_SYMLINK_FOLLOW) == 0;
+  }
+
+  bool SetDeleteOnClose(bool bDelete) override {
+    SetLastErrorCode(ENOTSUP);
+    return false;
+  }
+
   bool SetAccessLike(const FEntryInfo& Replaced) override {
     if (!Replaced.bIsValid) {
       return fchmod(Descriptor, 0666 & ~CreationMask) == 0;
@@ -344,8 +365,8 @@ std::unique_ptr<IOpenFile> OpenReadable(int Folder, const char* Name, int ExtraF
 // Creates Name in Folder as a new file only its owner may use; any entry already there, a link
 // even when it dangles, is refused without being followed (O_EXCL; O_NOFOLLOW says so twice).
 std::unique_ptr<IOpenFile> CreateNew(int Folder, const char* Name) {
-  const int Descriptor = openat(Folder, Name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                S_IRUSR | S_IWUSR);
+  const int Descriptor =
+      openat(Folder, Name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
   if (Descriptor < 0) {
     return nullptr;
   }
@@ -737,7 +758,7 @@ EEntryKind KindOf(const dirent* Found, int Listing) {
            : S_ISLNK(Status.st_mode) ? DT_LNK
                                      : DT_FIFO;
   }
-  return Type == DT_DIR ? EEntryKind::Folder
+  return Type == DT_DIR   ? EEntryKind::Folder
          : Type == DT_REG ? EEntryKind::File
          : Type == DT_LNK ? EEntryKind::Link
                           : EEntryKind::Special;
@@ -878,6 +899,32 @@ std::unique_ptr<IOpenFile> FPhysicalFileLayer::CreateNewFileAt(IOpenFolder& Fold
                                                                const TCHAR* Name) {
   const FSystemName System(Name);
   return CreateNew(FPosixOpenFolder::Of(Folder), System.Get());
+}
+
+std::unique_ptr<IOpenFile> FPhysicalFileLayer::CreateUnnamedFileAt(IOpenFolder& Folder) {
+  FPosixOpenFolder& Open = static_cast<FPosixOpenFolder&>(Folder);
+  // A file system that cannot make one (vfat, some network and FUSE ones) says so once per folder.
+  if (Open.bUnnamedRefused.load(std::memory_order_relaxed)) {
+    SetLastErrorCode(EOPNOTSUPP);
+    return nullptr;
+  }
+  const int Descriptor =
+      openat(Open.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (Descriptor < 0) {
+    const int32 Code = GetLastErrorCode();
+    if (Code == EOPNOTSUPP || Code == EISDIR || Code == EINVAL) {
+      Open.bUnnamedRefused.store(true, std::memory_order_relaxed);
+    }
+    return nullptr;
+  }
+  struct stat Status {};
+  if (fstat(Descriptor, &Status) != 0) {
+    const int32 Code = GetLastErrorCode();
+    close(Descriptor);
+    SetLastErrorCode(Code);
+    return nullptr;
+  }
+  return std::make_unique<FPosixOpenFile>(Descriptor, Status, true);
 }
 
 bool FPhysicalFileLayer::PlaceFileAt(IOpenFolder& Folder, const TCHAR* Destination,
