@@ -7,7 +7,9 @@
 #include "PlatformSetup.h"
 #if QUARNEL_PLATFORM_POSIX
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #endif
 
@@ -20,6 +22,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -1477,6 +1480,201 @@ TEST(QuarnelInterruptTest, InterruptedRunLeavesNothingBehind) {
 #if QUARNEL_PLATFORM_POSIX
 // Standard output closed early, as by "| head -1": the messages are lost quietly and the run
 // goes on to the end, every file handled and nothing left behind.
+#if QUARNEL_PLATFORM_POSIX
+// SIGKILL (an out-of-memory kill, a power cut) gives the tool no chance to clean up. What it had
+// in hand had no name yet, so the folder holds exactly what it held before, for a new output and
+// over an existing one alike.
+TEST(QuarnelInterruptTest, KilledRunLeavesTheFolderAsItWas) {
+  const std::string Plain = PatternText(96u << 20);
+  FTempFolder Inputs;
+  Put(Inputs / "plain", Plain);
+  Put(Inputs / "encrypted", MakeQuillholdFile(TitleFile(Plain)));
+  struct FMode {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    const char* Input;
+  };
+  const FMode Modes[] = {
+      {"decrypt", Title("in", "out.bin"), "encrypted"},
+      {"encrypt", Encrypt("in", "out.bin"), "plain"},
+  };
+  for (const FMode& Mode : Modes) {
+    for (const bool bExisting : {false, true}) {
+      SCOPED_TRACE(std::string(Mode.Name) + (bExisting ? " over an existing output" : " new"));
+      FTempFolder WorkingFolder;
+      fs::create_hard_link(Inputs / Mode.Input, WorkingFolder / "in");
+      if (bExisting) {
+        Put(WorkingFolder / "out.bin", EarlierOutput);
+      }
+      bool bSent = false;
+      FProcessSettings Settings;
+      Settings.WhileRunning = [&](int ProcessId) {
+        while (IsRunning(ProcessId)) {
+          if (IsWritingAnOutput(ProcessId)) {
+            bSent = kill(ProcessId, SIGKILL) == 0;
+            return;
+          }
+          usleep(200);
+        }
+      };
+      const FProcessResult Result = RunQuarnel(Mode.Arguments, WorkingFolder.Path(), Settings);
+      ASSERT_FALSE(Result.bTimedOut);
+      ASSERT_TRUE(bSent) << "the run ended before it was seen writing";
+      EXPECT_EQ(Result.Signal, SIGKILL);
+      std::vector<std::string> Names;
+      for (const fs::directory_entry& Entry : fs::directory_iterator(WorkingFolder.Path())) {
+        Names.push_back(Entry.path().filename().string());
+      }
+      std::sort(Names.begin(), Names.end());
+      const std::vector<std::string> Expected =
+          bExisting ? std::vector<std::string>{"in", "out.bin"} : std::vector<std::string>{"in"};
+      EXPECT_EQ(Names, Expected);
+      if (bExisting) {
+        ExpectOutput(WorkingFolder / "out.bin", EarlierOutput);
+      }
+    }
+  }
+}
+
+// Many workers replacing outputs at once, stopped by SIGTERM once the k-th output has been
+// replaced: no temporary file is left, and every output is the old file or its complete new
+// one. k comes from a seed the test prints; QUARNEL_TEST_SEED gives it again.
+TEST(QuarnelInterruptTest, StoppedFolderRunLeavesEveryOutputOldOrNew) {
+  constexpr int Files = 500;
+  constexpr int Runs = 50;
+  const char* Given = std::getenv("QUARNEL_TEST_SEED");
+  const unsigned Seed = Given != nullptr ? static_cast<unsigned>(std::stoul(Given))
+                                         : static_cast<unsigned>(std::random_device()());
+  std::cout << "QUARNEL_TEST_SEED=" << Seed << "\n";
+  RecordProperty("QUARNEL_TEST_SEED", std::to_string(Seed));
+  std::mt19937 Random(Seed);
+  FTempFolder Inputs;
+  // Appended rather than added: g++ 12 warns wrongly of overlapping copies in a + b + c here.
+  const auto Numbered = [](const char* Prefix, int Index, const char* Suffix = "") {
+    std::string Text(Prefix);
+    Text.append(std::to_string(Index)).append(Suffix);
+    return Text;
+  };
+  const auto Name = [&](int Index) { return Numbered("f", Index, ".qh"); };
+  for (int Index = 0; Index < Files; ++Index) {
+    Put(Inputs / "in" / Name(Index), MakeQuillholdFile(TitleFile(Numbered("new ", Index))));
+  }
+  const std::string Input = (Inputs / "in").string() + "/";
+  int Stopped = 0;
+  for (int Run = 0; Run < Runs; ++Run) {
+    const int Wanted = static_cast<int>(Random() % Files) + 1;
+    SCOPED_TRACE(testing::Message() << "run " << Run << ", stopped after output " << Wanted);
+    FTempFolder WorkingFolder;
+    for (int Index = 0; Index < Files; ++Index) {
+      Put(WorkingFolder / "out" / Name(Index), Numbered("old ", Index));
+    }
+    // Watched before the run starts, so that no replacement goes uncounted.
+    const int Watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(Watch, 0);
+    ASSERT_GE(inotify_add_watch(Watch, (WorkingFolder / "out").c_str(), IN_MOVED_TO), 0);
+    bool bSent = false;
+    FProcessSettings Settings;
+    Settings.WhileRunning = [&](int ProcessId) {
+      int Replaced = 0;
+      alignas(inotify_event) char Events[16384];
+      while (IsRunning(ProcessId)) {
+        const ssize_t Length = read(Watch, Events, sizeof(Events));
+        for (ssize_t Offset = 0; Offset < Length;) {
+          const inotify_event* Event = reinterpret_cast<const inotify_event*>(Events + Offset);
+          Replaced += std::string(Event->name).rfind(".Quarnel-", 0) != 0 ? 1 : 0;
+          Offset += static_cast<ssize_t>(sizeof(inotify_event) + Event->len);
+        }
+        if (Replaced >= Wanted) {
+          bSent = kill(ProcessId, SIGTERM) == 0;
+          return;
+        }
+        usleep(100);
+      }
+    };
+    const FProcessResult Result =
+        RunQuarnel({"-input", Input, "-output", "out", "-key", Key64, "-mode", "title", "-jobs",
+                    "64", "-BaseFromWorkingDir"},
+                   WorkingFolder.Path(), Settings);
+    close(Watch);
+    ASSERT_FALSE(Result.bTimedOut);
+    // A run that got through every file before its signal is as good a sample.
+    Stopped += bSent && Result.Signal == SIGTERM ? 1 : 0;
+    EXPECT_TRUE(Result.Signal == SIGTERM || Result.ExitCode == 0);
+    ExpectNoTemporaryFiles(WorkingFolder.Path());
+    for (int Index = 0; Index < Files; ++Index) {
+      const std::string Output = ReadFileText(WorkingFolder / "out" / Name(Index));
+      EXPECT_TRUE(Output == Numbered("old ", Index) || Output == Numbered("new ", Index))
+          << Name(Index) << " holds " << Output;
+    }
+  }
+  EXPECT_GT(Stopped, 0) << "no run was stopped part-way";
+}
+
+// A worker that crashes is a fatal path: the outputs in progress go, the run says so on standard
+// output, and every output is its old file or its complete new one.
+TEST(QuarnelInterruptTest, CrashedWorkerRemovesTheOutputsInProgress) {
+  constexpr int Files = 8;
+  FTempFolder WorkingFolder;
+  const std::string Plain = PatternText(24u << 20);
+  for (int Index = 0; Index < Files; ++Index) {
+    Put(WorkingFolder / "in" / std::to_string(Index), MakeQuillholdFile(TitleFile(Plain)));
+    Put(WorkingFolder / "out" / std::to_string(Index), EarlierOutput);
+  }
+  bool bSent = false;
+  FProcessSettings Settings;
+  Settings.WhileRunning = [&](int ProcessId) {
+    while (IsRunning(ProcessId) && !IsWritingAnOutput(ProcessId)) {
+      usleep(200);
+    }
+    // A segmentation fault in a worker of the pool, as a fault of its own would raise it.
+    const fs::path Tasks = fs::path("/proc") / std::to_string(ProcessId) / "task";
+    std::error_code Error;
+    for (fs::directory_iterator It(Tasks, Error), End; !Error && It != End; It.increment(Error)) {
+      if (ReadFileText(It->path() / "comm").rfind("FileWorker", 0) == 0) {
+        bSent =
+            syscall(SYS_tgkill, ProcessId, std::stoi(It->path().filename().string()), SIGSEGV) == 0;
+        return;
+      }
+    }
+  };
+  const FProcessResult Result =
+      RunQuarnel({"-input", "in/", "-output", "out", "-key", Key64, "-mode", "title", "-jobs", "4",
+                  "-exitstatus", "-BaseFromWorkingDir"},
+                 WorkingFolder.Path(), Settings);
+  ASSERT_FALSE(Result.bTimedOut);
+  ASSERT_TRUE(bSent) << "no worker was found writing";
+  EXPECT_NE(Result.StandardOutput.find(
+                "Error: stopped by a fatal error; outputs in progress were removed.\n"),
+            std::string::npos)
+      << Result.StandardOutput;
+  EXPECT_EQ(Result.ExitCode, 1);
+  ExpectNoTemporaryFiles(WorkingFolder.Path());
+  for (int Index = 0; Index < Files; ++Index) {
+    const std::string Output = ReadFileText(WorkingFolder / "out" / std::to_string(Index));
+    EXPECT_TRUE(Output == EarlierOutput || Output == Plain) << Index;
+  }
+}
+#endif
+
+// A file named as the tool's own temporary files is what an interrupted run left: it is named
+// during the walk, before any file's message, and never taken for an input or touched.
+TEST(QuarnelInterruptTest, LeftoverOfAnEarlierRunIsNamedNotTaken) {
+  FTempFolder WorkingFolder;
+  const std::string Leftover = MakeQuillholdFile(TitleFile("leftover"));
+  Put(WorkingFolder / "in/a.qh", Flipped(MakeQuillholdFile(TitleFile("a")), 42));
+  Put(WorkingFolder / "in/.Quarnel-0123456789abcdef.tmp", Leftover);
+  std::vector<std::string> Arguments = Title("in/", "out");
+  Arguments.push_back("-exitstatus");
+  const FProcessResult Result = RunQuarnel(Arguments, WorkingFolder.Path());
+  ASSERT_FALSE(Result.bTimedOut);
+  EXPECT_EQ(Result.StandardOutput,
+            "Error: left by an interrupted run, not handled: in/.Quarnel-0123456789abcdef.tmp.\n" +
+                Authentication + "Error: could not handle file: in/a.qh.\n" + NoFiles);
+  EXPECT_EQ(Result.ExitCode, 1);
+  EXPECT_EQ(ReadFileText(WorkingFolder / "in/.Quarnel-0123456789abcdef.tmp"), Leftover);
+  EXPECT_FALSE(fs::exists(WorkingFolder / "out/.Quarnel-0123456789abcdef.tmp"));
+}
+
 TEST(QuarnelInterruptTest, ClosedStandardOutputEndsNothing) {
   FTempFolder WorkingFolder;
   Put(WorkingFolder / "in" / "a.qh", MakeQuillholdFile(TitleFile("first")));
