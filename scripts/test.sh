@@ -13,6 +13,9 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
 scripts/install-deps.sh
+# The end-to-end tests mount a vfat image, where files without a name cannot be made, when they
+# can; without dosfstools those rows say so and are skipped.
+scripts/install-deps.sh dosfstools || echo "dosfstools did not install: the vfat rows are skipped" >&2
 
 run_suite() {
   local build="$1"

@@ -1656,6 +1656,62 @@ TEST(QuarnelInterruptTest, CrashedWorkerRemovesTheOutputsInProgress) {
 }
 #endif
 
+#if QUARNEL_PLATFORM_POSIX
+// On a file system that cannot make files without a name (vfat here, mounted from an image when
+// the system allows), outputs are written under a temporary name instead: new ones and replacing
+// ones land whole, and an interrupted run still leaves nothing behind.
+TEST(QuarnelInterruptTest, FileSystemWithoutUnnamedFiles) {
+  FTempFolder WorkingFolder;
+  const fs::path Image = WorkingFolder / "vfat.img";
+  const fs::path Mounted = WorkingFolder / "vfat";
+  fs::create_directories(Mounted);
+  const std::string Make = "truncate -s 64M '" + Image.string() + "' && mkfs.vfat '" +
+                           Image.string() + "' >/dev/null 2>&1";
+  if (std::system(Make.c_str()) != 0) {
+    GTEST_SKIP() << "mkfs.vfat (dosfstools) is not installed";
+  }
+  const std::string Mount =
+      "mount -o loop '" + Image.string() + "' '" + Mounted.string() + "' >/dev/null 2>&1";
+  if (geteuid() != 0 || std::system(Mount.c_str()) != 0) {
+    GTEST_SKIP() << "this system cannot mount a vfat image here (it takes root, a loop device "
+                    "and vfat in the kernel)";
+  }
+  struct FUnmount {
+    std::string Command;
+    ~FUnmount() { EXPECT_EQ(std::system(Command.c_str()), 0); }
+  } Unmount{"umount '" + Mounted.string() + "'"};
+
+  const std::string Plain = PatternText(64u << 20);
+  Put(WorkingFolder / "in.qh", MakeQuillholdFile(TitleFile(Plain)));
+  Put(Mounted / "old.bin", EarlierOutput);
+  const std::string In = (WorkingFolder / "in.qh").string();
+  for (const char* Output : {"new.bin", "old.bin"}) {
+    SCOPED_TRACE(Output);
+    const FProcessResult Result = RunQuarnel(Title(In, (Mounted / Output).string()), Mounted);
+    EXPECT_EQ(Result.StandardOutput, OneFile);
+    ExpectOutput(Mounted / Output, Plain);
+  }
+  Put(Mounted / "old.bin", EarlierOutput);
+  bool bSent = false;
+  FProcessSettings Settings;
+  Settings.WhileRunning = [&](int ProcessId) {
+    while (IsRunning(ProcessId)) {
+      if (IsWritingAnOutput(ProcessId)) {
+        bSent = kill(ProcessId, SIGTERM) == 0;
+        return;
+      }
+      usleep(200);
+    }
+  };
+  const FProcessResult Result =
+      RunQuarnel(Title(In, (Mounted / "old.bin").string()), Mounted, Settings);
+  ASSERT_TRUE(bSent) << "the run ended before it was seen writing";
+  EXPECT_EQ(Result.Signal, SIGTERM);
+  ExpectOutput(Mounted / "old.bin", EarlierOutput);
+  ExpectNoTemporaryFiles(Mounted);
+}
+#endif
+
 // A file named as the tool's own temporary files is what an interrupted run left: it is named
 // during the walk, before any file's message, and never taken for an input or touched.
 TEST(QuarnelInterruptTest, LeftoverOfAnEarlierRunIsNamedNotTaken) {
