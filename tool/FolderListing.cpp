@@ -5,6 +5,7 @@
 #include "PrintMessage.h"
 #include "containers/HashMap.h"
 #include "files/FileManager.h"
+#include "files/FileNameRules.h"
 #include "paths/Paths.h"
 #include "strings/ByteNameConversion.h"
 
@@ -12,6 +13,16 @@ namespace {
 
 constexpr const char* LeavesTheFolder = "Error: file name leads outside the folder.\n";
 constexpr const char* LinkLeavesTheFolder = "Error: link leads outside the folder: %s.\n";
+constexpr const char* NameNotAllowed = "Error: name not allowed on Windows: %s.\n";
+constexpr const char* NameCollides = "Error: output name collides with another file: %s.\n";
+
+// Output names of one folder, compared as the output's file system compares them.
+struct FOutputNameKeyFuncs {
+  static uint32 GetHash(const FWideString& Key) { return FFileNameRules::Hash(Key.Text()); }
+  static bool Matches(const FWideString& A, const FWideString& B) {
+    return FFileNameRules::AreSame(A.Text(), B.Text());
+  }
+};
 
 // Named as the staged outputs name their temporary files: ".Quarnel-", 16 hex digits, ".tmp".
 bool IsTemporaryName(const TCHAR* Name) {
@@ -38,12 +49,15 @@ FWideString OwnName(const FWideString& InputFolder) {
   return bNoName ? FWideString() : Name;
 }
 
-// A folder of the walk: its number in each tree and the paths messages show for it.
+// A folder of the walk: its number in each tree and the paths messages show for it. A folder
+// that cannot be made below the output folder is still walked, so that each file below it is
+// refused with Refusal.
 struct FWalkFolder {
   int32 Input;
   int32 Output;
   FWideString InputPath;
   FWideString OutputPath;
+  const char* Refusal = nullptr;
 };
 
 class FTreeWalk {
@@ -86,30 +100,50 @@ class FTreeWalk {
 
  private:
   void ListOne(const FWalkFolder& Folder, TArray<FWalkFolder>& Next) {
+    // The whole folder first: which of two names that the output's file system takes for one
+    // comes first is the listing's order.
+    struct FEntry {
+      FWideString Name;
+      EEntryKind Kind;
+    };
+    TArray<FEntry> Entries;
     const std::shared_ptr<IOpenFolder> Opened = Listing.InputTree.Open(Folder.Input);
-    const bool bListed =
-        Opened && Files.VisitFolderAt(*Opened, [&](const TCHAR* Name, EEntryKind Kind) {
-          FWideString InputPath(Folder.InputPath);
-          JoinPath(InputPath, Name);
-          FWideString OutputPath(Folder.OutputPath);
-          JoinPath(OutputPath, Name);
-          if (Kind != EEntryKind::Folder && IsTemporaryName(Name)) {
-            Report("Error: left by an interrupted run, not handled: %s.\n", InputPath);
-          } else if (Kind == EEntryKind::Folder) {
-            FEntryIdentity Identity;
-            const bool bKnown = Files.QueryEntryIdentityAt(*Opened, Name, Identity);
-            AddFolder(Folder, Name, InputPath, OutputPath,
-                      Listing.InputTree.Add(Folder.Input, One(Name)),
-                      !bKnown || EnterOnce(Identity), Next);
-          } else if (Kind == EEntryKind::Link) {
-            AddLink(*Opened, Folder, Name, InputPath, OutputPath, Next);
-          } else {
-            AddFile(Folder.Input, Name, Folder, Name, InputPath, OutputPath, nullptr);
-          }
+    if (!Opened || !Files.VisitFolderAt(*Opened, [&](const TCHAR* Name, EEntryKind Kind) {
+          Entries.Add(FEntry{FWideString(Name), Kind});
           return true;
-        });
-    if (!bListed) {
+        })) {
       Report("Error: could not read folder: %s.\n", Folder.InputPath);
+    }
+    THashMap<FWideString, bool, FOutputNameKeyFuncs> Taken;
+    for (const FEntry& Entry : Entries) {
+      const TCHAR* Name = Entry.Name.Text();
+      FWideString InputPath(Folder.InputPath);
+      JoinPath(InputPath, Name);
+      FWideString OutputPath(Folder.OutputPath);
+      JoinPath(OutputPath, Name);
+      if (Entry.Kind != EEntryKind::Folder && IsTemporaryName(Name)) {
+        Report("Error: left by an interrupted run, not handled: %s.\n", InputPath);
+        continue;
+      }
+      const char* Refusal = Folder.Refusal;
+      if (Refusal == nullptr && !FFileNameRules::IsAllowed(Name)) {
+        Refusal = NameNotAllowed;
+      } else if (Refusal == nullptr && Taken.FindSlot(Entry.Name) != -1) {
+        Refusal = NameCollides;
+      } else if (Refusal == nullptr) {
+        Taken.Add(Entry.Name, true);
+      }
+      if (Entry.Kind == EEntryKind::Folder) {
+        FEntryIdentity Identity;
+        const bool bKnown = Files.QueryEntryIdentityAt(*Opened, Name, Identity);
+        AddFolder(Folder, Name, InputPath, OutputPath,
+                  Listing.InputTree.Add(Folder.Input, One(Name)), !bKnown || EnterOnce(Identity),
+                  Refusal, Next);
+      } else if (Entry.Kind == EEntryKind::Link && Refusal == nullptr) {
+        AddLink(*Opened, Folder, Name, InputPath, OutputPath, Next);
+      } else {
+        AddFile(Folder.Input, Name, Folder, Name, InputPath, OutputPath, Refusal);
+      }
     }
   }
 
@@ -139,7 +173,7 @@ class FTreeWalk {
       AddFile(Folder.Input, Name, Folder, Name, InputPath, OutputPath, LinkLeavesTheFolder);
     } else if (Kind == EEntryKind::Folder) {
       AddFolder(Folder, Name, InputPath, OutputPath, Listing.InputTree.Add(0, std::move(Names)),
-                EnterOnce(Identity), Next);
+                EnterOnce(Identity), nullptr, Next);
     } else {
       const FWideString TargetName = Names.Last();
       Names.RemoveAt(Names.Num() - 1);
@@ -148,19 +182,22 @@ class FTreeWalk {
     }
   }
 
-  // Every folder is made below the output folder; it is listed only the first time the walk
-  // meets it (links may lead back).
+  // Every folder is made below the output folder, unless Refusal says it cannot be, and then
+  // each file below it is refused with it; it is listed only the first time the walk meets it
+  // (links may lead back).
   void AddFolder(const FWalkFolder& Parent, const TCHAR* Name, const FWideString& InputPath,
-                 const FWideString& OutputPath, int32 Input, bool bEnter,
+                 const FWideString& OutputPath, int32 Input, bool bEnter, const char* Refusal,
                  TArray<FWalkFolder>& Next) {
     // A folder that would leave is not made; each file below it is refused on its own.
     if (!StaysBelow(InputPath, OutputPath)) {
       return;
     }
     const int32 Output = Listing.OutputTree.Add(Parent.Output, One(Name));
-    Listing.Folders.Add(FListedFolder{OutputPath, Parent.Output, FWideString(Name), Output});
+    if (Refusal == nullptr) {
+      Listing.Folders.Add(FListedFolder{OutputPath, Parent.Output, FWideString(Name), Output});
+    }
     if (bEnter) {
-      Next.Add(FWalkFolder{Input, Output, InputPath, OutputPath});
+      Next.Add(FWalkFolder{Input, Output, InputPath, OutputPath, Refusal});
     }
   }
 

@@ -9,10 +9,23 @@
 #include "ProgressLineInternal.h"
 #include "StorageFileTool.h"
 #include "files/FileManager.h"
+#include "files/FileNameRules.h"
 #include "files/LastErrorCode.h"
 #include "paths/Paths.h"
 #include "strings/ByteNameConversion.h"
 #include "threads/ProcessorCount.h"
+
+namespace {
+
+// Whether the output's own name can be made at all; a name that can never name a file (empty,
+// "." or "..") is left for the output to refuse with its own message.
+bool IsOutputNameAllowed(const FWideString& Output) {
+  const FWideString Name = NamePart(Output);
+  return Name.IsEmpty() || Name == FWideString(u".") || Name == FWideString(u"..") ||
+         FFileNameRules::IsAllowed(Name.Text());
+}
+
+}  // namespace
 
 uint32 FStorageFileTool::RunTool() {
   bRunFailed = false;
@@ -30,6 +43,16 @@ uint32 FStorageFileTool::RunTool() {
     bRunFailed = true;
     return 0;
   }
+  // "C:x" means a folder that depends on what the process did before; Windows has one such
+  // folder per drive, which nothing here knows, so such a path is refused rather than guessed.
+  for (const FWideString* Path : {&Input, &Output}) {
+    if ((Path == &Input || !bVerify) && IsDriveRelativePath(Path->Text())) {
+      const FByteNameBuffer Bytes(Path->Text());
+      PrintMessage("Error: drive-relative paths are not supported: %s.\n", Bytes.Get());
+      bRunFailed = true;
+      return 0;
+    }
+  }
   // On a terminal only: scripts pay nothing for the thread or for the sizes it needs.
   const std::unique_ptr<FProgressLine> Line = bQuiet ? nullptr : FProgressLine::StartOnTerminal();
   Progress = Line.get();
@@ -44,7 +67,11 @@ uint32 FStorageFileTool::RunTool() {
       Progress->SetTotals(-1, Size);
     }
     FProgressFileScope File(Progress, Size);
-    if (ProcessSingleFile(Input, Output, KeyBytes)) {
+    if (!bVerify && !IsOutputNameAllowed(Output)) {
+      const FByteNameBuffer Bytes(Output.Text());
+      PrintMessage("Error: name not allowed on Windows: %s.\n", Bytes.Get());
+      bRunFailed = true;
+    } else if (ProcessSingleFile(Input, Output, KeyBytes)) {
       Processed = 1;
     } else {
       bRunFailed = true;

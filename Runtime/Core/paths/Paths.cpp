@@ -84,6 +84,12 @@ bool IsAbsolutePath(const TCHAR* Path) {
   return Path[1] == u':' && std::iswalpha(static_cast<wint_t>(Path[0])) != 0;
 }
 
+bool IsDriveRelativePath(const TCHAR* Path) {
+  Path = OrEmpty(Path);
+  return QUARNEL_PLATFORM_WINDOWS && Path[0] != 0 && Path[1] == u':' &&
+         std::iswalpha(static_cast<wint_t>(Path[0])) != 0 && !IsSeparator(Path[2]);
+}
+
 FWideString MakeFullPath(const TCHAR* Path) {
   return MakeFullPath(Path, GetBaseFolder());
 }

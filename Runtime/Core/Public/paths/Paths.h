@@ -17,6 +17,10 @@ constexpr bool IsSeparator(TCHAR Char) {
 // ':'. A single leading '\\' is relative.
 bool IsAbsolutePath(const TCHAR* Path);
 
+// On Windows, a letter and ':' not followed by a separator ("C:x", "C:"): relative to a folder the
+// process keeps per drive. Never elsewhere, where such a text is a name.
+bool IsDriveRelativePath(const TCHAR* Path);
+
 // An absolute path as given, a relative one joined to BaseFolder (GetBaseFolder() by default);
 // then '/' separators and collapsed dot segments. Runs of '/' stay; empty becomes "/".
 FWideString MakeFullPath(const TCHAR* Path);
