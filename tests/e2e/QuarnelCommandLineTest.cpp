@@ -669,6 +669,21 @@ const FCase Cases[] = {
      -1,
      true,
      1},
+    // Names that differ only in letter case are two names here, compared byte for byte: none
+    // collides.
+    {"NamesDifferingInCaseAreTwoNames", Title("in/", "out"), "Files Processed: 3\n",
+     [](const fs::path& F) {
+       Put(F / "in/A.qh", MakeQuillholdFile(TitleFile("upper")));
+       Put(F / "in/a.qh", MakeQuillholdFile(TitleFile("lower")));
+       Put(F / "in/Sub/a.qh", MakeQuillholdFile(TitleFile("folder")));
+       fs::create_directories(F / "in/sub");
+     },
+     [](const fs::path& F) {
+       ExpectOutput(F / "out/A.qh", "upper");
+       ExpectOutput(F / "out/a.qh", "lower");
+       ExpectOutput(F / "out/Sub/a.qh", "folder");
+       EXPECT_TRUE(fs::is_empty(F / "out/sub"));
+     }},
     // Hostile links: a folder below the output folder that is a link is never written through,
     // and a link below the input folder is followed only where it stays inside.
     {"HostileLinkPlantedInTheOutputTree", Title("in", "out"),
