@@ -80,7 +80,8 @@ class FTreeWalk {
           if (Kind == EEntryKind::Folder) {
             FEntryIdentity Identity;
             const bool bKnown = Files.QueryEntryIdentityAt(*Opened, Name, Identity);
-            AddFolder(Folder, Name, InputPath, OutputPath, Listing.InputTree.Add(Folder.Input, One(Name)),
+            AddFolder(Folder, Name, InputPath, OutputPath,
+                      Listing.InputTree.Add(Folder.Input, One(Name)),
                       !bKnown || EnterOnce(Identity), Next);
           } else if (Kind == EEntryKind::Link) {
             AddLink(*Opened, Folder, Name, InputPath, OutputPath, Next);
@@ -110,7 +111,8 @@ class FTreeWalk {
       // Leads nowhere: opening the link itself fails, with the message of a file that cannot be
       // read.
       AddFile(Folder.Input, Name, Folder, Name, InputPath, OutputPath, nullptr);
-    } else if (RootResolved.IsEmpty() || !FindNamesBelow(Target.Text(), RootResolved.Text(), Names)) {
+    } else if (RootResolved.IsEmpty() ||
+               !FindNamesBelow(Target.Text(), RootResolved.Text(), Names)) {
       AddFile(Folder.Input, Name, Folder, Name, InputPath, OutputPath, LinkLeavesTheFolder);
     } else if (Kind == EEntryKind::Folder) {
       AddFolder(Folder, Name, InputPath, OutputPath, Listing.InputTree.Add(0, std::move(Names)),
@@ -140,8 +142,8 @@ class FTreeWalk {
   }
 
   void AddFile(int32 Input, const TCHAR* InputName, const FWalkFolder& Parent,
-               const TCHAR* OutputName, const FWideString& InputPath,
-               const FWideString& OutputPath, const char* Refusal) {
+               const TCHAR* OutputName, const FWideString& InputPath, const FWideString& OutputPath,
+               const char* Refusal) {
     if (Refusal == nullptr && !StaysBelow(InputPath, OutputPath)) {
       Refusal = LeavesTheFolder;
     }

@@ -123,9 +123,9 @@ uint32 FStorageFileTool::ProcessFolder(FWideString InputFolder, FWideString Outp
     int64 TotalSize = 0;
     for (const FListedFile& File : Listing.Files) {
       const std::shared_ptr<IOpenFolder> Folder = Listing.InputTree.Open(File.InputFolder);
-      Sizes.Add(Folder ? std::max<int64>(
-                             Files.QueryEntryInfoAt(*Folder, File.InputName.Text()).Size, 0)
-                       : 0);
+      Sizes.Add(
+          Folder ? std::max<int64>(Files.QueryEntryInfoAt(*Folder, File.InputName.Text()).Size, 0)
+                 : 0);
       TotalSize += Sizes.Last();
     }
     Progress->SetTotals(Listing.Files.Num(), TotalSize);

@@ -113,10 +113,9 @@ std::unique_ptr<FArchive> FStagedOutput::OpenWriter() {
   if (!File) {
     return nullptr;
   }
-  return std::make_unique<FFileWriterArchive>(std::make_unique<FLentOpenFile>(*File),
-                                              GetTemporaryPath().Text(), 0,
-                                              EWriteFlags::ReplaceExisting,
-                                              FFileWriterArchive::StandardBufferSize);
+  return std::make_unique<FFileWriterArchive>(
+      std::make_unique<FLentOpenFile>(*File), GetTemporaryPath().Text(), 0,
+      EWriteFlags::ReplaceExisting, FFileWriterArchive::StandardBufferSize);
 }
 
 FWideString FStagedOutput::GetTemporaryPath() const {
