@@ -67,7 +67,7 @@ TEST(FolderListingTest, RefusesNamesThatLeaveTheTree) {
     WriteFileText(Temp / "in/a.qh", "a");
     const FWideString Input = WideText((Temp / "in").string() + "/");
     const FWideString Output = WideText((Temp / "out").string());
-    const FWideString Resolved = WideText(std::filesystem::canonical(Temp / "in").string());
+    const FWideString Resolved = WideText(std::filesystem::canonical(Temp / "in").generic_string());
     FPlantingLayer Planting(GetTopFileLayer(), Resolved, C.Planted);
     FScopedTopFileLayer Scope(Planting);
     FFolderListing Listing(Input, Output);

@@ -13,3 +13,9 @@
 #define TCHAR WindowsTCHAR
 #include <windows.h>
 #undef TCHAR
+
+// The system's code for a name found to be a link where none may be followed; mingw-w64's
+// winerror.h lacks it.
+#ifndef ERROR_STOPPED_ON_SYMLINK
+#define ERROR_STOPPED_ON_SYMLINK 681L
+#endif

@@ -15,3 +15,9 @@ void SetLastErrorCode(int32 Code) {
 bool IsEntryExistsCode(int32 Code) {
   return Code == ERROR_FILE_EXISTS || Code == ERROR_ALREADY_EXISTS;
 }
+
+// The folder operations refuse a reparse point (a junction or a symbolic link) with this code.
+bool IsLinkCode(int32 Code) {
+  static_assert(ERROR_STOPPED_ON_SYMLINK == 681, "the system's value");
+  return Code == ERROR_STOPPED_ON_SYMLINK;
+}

@@ -1,21 +1,36 @@
 // The table of pending files as system paths, removed with DeleteFileW from the console control
 // handler's thread. The files are open with delete sharing, so the removal works while their
 // writer still holds them; they go when the process ends and closes them.
+#include <string.h>
+
 #include "../PendingFileSlotsInternal.h"
+#include "OpenFolderWindowsInternal.h"
 #include "Windows/WideCall.h"
 #include "Windows/WindowsHeaders.h"
-#include "files/PhysicalFileLayer.h"
 
 namespace {
 
-// A long path (\\?\...) reaches 32767 code units.
-TPendingFileSlots<TCHAR, 32768> Slots;
+struct FPendingPath {
+  // A long path (\\?\...) reaches 32767 code units.
+  TCHAR Path[32768];
+};
+
+TPendingFileSlots<FPendingPath> Slots;
 
 }  // namespace
 
-int32 FPendingFileTable::Publish(const TCHAR* Path) {
-  const FWideString System = FPhysicalFileLayer::MakeSystemPath(Path, false);
-  return Slots.Publish(System.Text(), System.Length());
+int32 FPendingFileTable::Publish(IOpenFolder& Folder, const TCHAR* Name) {
+  // The whole path, as the Win32 calls find names through nothing else; the folder's handle keeps
+  // it naming the same folder until the slot is cleared.
+  const FWideString System = FWindowsOpenFolder::Of(Folder).MakeSystemPathOf(Name);
+  return Slots.Publish([&](FPendingPath& Record) {
+    const int32 Length = System.Length();
+    if (Length == 0 || Length >= static_cast<int32>(sizeof(Record.Path) / sizeof(TCHAR))) {
+      return false;
+    }
+    memcpy(Record.Path, System.Text(), (Length + 1) * sizeof(TCHAR));
+    return true;
+  });
 }
 
 void FPendingFileTable::Clear(int32 Slot) {
@@ -23,5 +38,5 @@ void FPendingFileTable::Clear(int32 Slot) {
 }
 
 void FPendingFileTable::RemoveAll() {
-  Slots.ForEachPublished([](const TCHAR* Path) { DeleteFileW(AsWideCall(Path)); });
+  Slots.ForEachPublished([](const FPendingPath& Record) { DeleteFileW(AsWideCall(Record.Path)); });
 }

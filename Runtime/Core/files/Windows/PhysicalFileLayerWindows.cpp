@@ -1,6 +1,9 @@
 // The physical file layer over the Windows file calls: wide system paths with '\\' separators and
 // the long-path prefix where needed, positioned reads and writes through an OVERLAPPED record.
+// The path operations and their forms for names in an open folder share one implementation each,
+// taking the system path.
 #include "../MappedViewInternal.h"
+#include "OpenFolderWindowsInternal.h"
 #include "Windows/ScopedHandle.h"
 #include "Windows/WideCall.h"
 #include "Windows/WindowsHeaders.h"
@@ -20,11 +23,14 @@ static_assert(FILE_ATTRIBUTE_DIRECTORY == 0x10 && FILE_ATTRIBUTE_READONLY == 1 &
 static_assert(OPEN_EXISTING == 3 && OPEN_ALWAYS == 4 && CREATE_ALWAYS == 2 && CREATE_NEW == 1,
               "creation values");
 
-// The system path of Path, held for the duration of one call.
+// The system path of Path, or of Name in an open folder, held for the duration of one call. A
+// Name that is not one name gives "", which every call refuses.
 class FSystemPath {
  public:
   FSystemPath(const TCHAR* Path, bool bFolder)
       : Text(FPhysicalFileLayer::MakeSystemPath(Path, bFolder)) {}
+  FSystemPath(IOpenFolder& Folder, const TCHAR* Name)
+      : Text(FWindowsOpenFolder::Of(Folder).MakeSystemPathOf(Name)) {}
   const wchar_t* Get() const { return AsWideCall(Text.Text()); }
 
  private:
@@ -56,9 +62,12 @@ FEntryInfo EntryInfoFrom(DWORD Attributes, const FILETIME& Created, const FILETI
   return Info;
 }
 
-bool QueryAttributeData(const TCHAR* Path, WIN32_FILE_ATTRIBUTE_DATA& Data) {
-  const FSystemPath System(Path, false);
+bool QueryAttributeData(const FSystemPath& System, WIN32_FILE_ATTRIBUTE_DATA& Data) {
   return GetFileAttributesExW(System.Get(), GetFileExInfoStandard, &Data) != 0;
+}
+
+bool QueryAttributeData(const TCHAR* Path, WIN32_FILE_ATTRIBUTE_DATA& Data) {
+  return QueryAttributeData(FSystemPath(Path, false), Data);
 }
 
 // A console, the null device, a pipe: what answers to a name but is no file on a disk.
@@ -66,19 +75,105 @@ bool IsDevice(HANDLE File) {
   return GetFileType(File) != FILE_TYPE_DISK;
 }
 
-// Opens what Path names, following links, to ask about the entry itself.
-FScopedHandle OpenEntry(const TCHAR* Path, bool bFolder, DWORD Access) {
-  const FSystemPath System(Path, bFolder);
+// Opens what System names to ask about the entry itself: what a link leads to, or with
+// FILE_FLAG_OPEN_REPARSE_POINT in Flags the link.
+FScopedHandle OpenEntry(const FSystemPath& System, DWORD Access, DWORD Flags = 0) {
   return FScopedHandle(CreateFileW(System.Get(), Access,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | Flags, nullptr));
 }
 
-// Whether Path names a device; asked through a handle that is closed again at once, as an open
+// Whether System names a device; asked through a handle that is closed again at once, as an open
 // handle would keep the entry from being replaced.
-bool IsDeviceName(const TCHAR* Path) {
-  const FScopedHandle Entry = OpenEntry(Path, false, 0);
+bool IsDeviceName(const FSystemPath& System) {
+  const FScopedHandle Entry = OpenEntry(System, 0);
   return Entry.IsValid() && IsDevice(Entry.Get());
+}
+
+// Attributes of what Handle has open; INVALID_FILE_ATTRIBUTES when the system cannot tell.
+DWORD AttributesOf(HANDLE Handle, BY_HANDLE_FILE_INFORMATION& Information) {
+  return GetFileInformationByHandle(Handle, &Information) ? Information.dwFileAttributes
+                                                          : INVALID_FILE_ATTRIBUTES;
+}
+
+// A junction or a symbolic link (or another reparse point, which no call here tells apart).
+bool IsReparsePoint(DWORD Attributes) {
+  return Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// Whether the name System ends in is a reparse point. Where a link is refused it is asked before
+// the name is opened as itself, and the handle after, as the name may change in between. Wine
+// tells the host's symbolic links as reparse points only here: its handles show what they lead
+// to.
+bool IsLinkName(const FSystemPath& System) {
+  return IsReparsePoint(GetFileAttributesW(System.Get()));
+}
+
+// Sets the code IsLinkCode recognises; null, for the caller to return.
+std::nullptr_t RefuseLink() {
+  SetLastErrorCode(ERROR_STOPPED_ON_SYMLINK);
+  return nullptr;
+}
+
+// Volume serial number and file index: what the system tells entries apart by.
+FEntryIdentity IdentityFrom(const BY_HANDLE_FILE_INFORMATION& Information) {
+  FEntryIdentity Identity;
+  Identity.Device = Information.dwVolumeSerialNumber;
+  Identity.Node =
+      (static_cast<uint64>(Information.nFileIndexHigh) << 32) | Information.nFileIndexLow;
+  return Identity;
+}
+
+// Who the entry at System is, opened with Flags (see OpenEntry); told a link when its name is a
+// reparse point, whatever was opened.
+bool QueryIdentity(const FSystemPath& System, DWORD Flags, FEntryIdentity& Identity) {
+  const DWORD Attributes = GetFileAttributesW(System.Get());
+  if (Attributes == INVALID_FILE_ATTRIBUTES) {
+    return false;
+  }
+  const FScopedHandle Entry = OpenEntry(System, 0, Flags);
+  BY_HANDLE_FILE_INFORMATION Information{};
+  if (!Entry.IsValid() || AttributesOf(Entry.Get(), Information) == INVALID_FILE_ATTRIBUTES) {
+    return false;
+  }
+  Identity = IdentityFrom(Information);
+  Identity.bIsLink = IsReparsePoint(Attributes);
+  return true;
+}
+
+// The path the system resolves Handle to, as GetFinalPathNameByHandleW gives it; empty when it
+// cannot tell.
+FWideString QueryFinalPath(HANDLE Handle) {
+  TArray<TCHAR> Buffer;
+  DWORD Size = MAX_PATH;
+  for (;;) {
+    Buffer.SetNumUninitialized(static_cast<int32>(Size));
+    const DWORD Needed = GetFinalPathNameByHandleW(Handle, AsWideCall(Buffer.GetData()), Size, 0);
+    if (Needed == 0) {
+      return FWideString();
+    }
+    // Too small: the answer is the size needed, terminator included.
+    if (Needed < Size) {
+      return FWideString(Buffer.GetData(), static_cast<int32>(Needed));
+    }
+    Size = Needed;
+  }
+}
+
+// A system path as the runtime writes paths: without the \\?\ or \\?\UNC\ prefix, '/'
+// separators.
+FWideString AsRuntimePath(const FWideString& System) {
+  FWideString Result;
+  if (System.HasPrefix(u"\\\\?\\UNC\\")) {
+    Result = FWideString(u"\\\\");
+    Result += FWideString(System.Text() + 8);
+  } else if (System.HasPrefix(u"\\\\?\\")) {
+    Result = FWideString(System.Text() + 4);
+  } else {
+    Result = System;
+  }
+  UseForwardSlashes(Result);
+  return Result;
 }
 
 // The system keeps a read-only file from being written or deleted, except under Wine run as
@@ -243,11 +338,15 @@ class FWindowsMappedFile final : public IMappedFile {
   int64 Size;
 };
 
-// Opens Path for reading. Only files on a disk can be read this way: a reader goes by the size
+// Opens System for reading. Only files on a disk can be read this way: a reader goes by the size
 // and reads at positions, and a console or a pipe has neither. A folder does not open without
-// backup semantics.
-std::unique_ptr<IOpenFile> OpenReadable(const TCHAR* Path, bool bAllowWrite, DWORD Flags) {
-  const FSystemPath System(Path, false);
+// backup semantics. With FILE_FLAG_OPEN_REPARSE_POINT in Flags a link is opened as itself, and
+// refused.
+std::unique_ptr<IOpenFile> OpenReadable(const FSystemPath& System, bool bAllowWrite, DWORD Flags) {
+  const bool bRefuseLink = (Flags & FILE_FLAG_OPEN_REPARSE_POINT) != 0;
+  if (bRefuseLink && IsLinkName(System)) {
+    return RefuseLink();
+  }
   FScopedHandle File(CreateFileW(System.Get(), GENERIC_READ,
                                  FILE_SHARE_READ | (bAllowWrite ? FILE_SHARE_WRITE : 0), nullptr,
                                  OPEN_EXISTING, Flags, nullptr));
@@ -258,7 +357,67 @@ std::unique_ptr<IOpenFile> OpenReadable(const TCHAR* Path, bool bAllowWrite, DWO
     SetLastErrorCode(ERROR_INVALID_FUNCTION);
     return nullptr;
   }
+  BY_HANDLE_FILE_INFORMATION Information{};
+  if (bRefuseLink && IsReparsePoint(AttributesOf(File.Get(), Information))) {
+    return RefuseLink();
+  }
   return std::make_unique<FWindowsOpenFile>(std::move(File));
+}
+
+std::unique_ptr<IOpenFile> CreateNew(const FSystemPath& System) {
+  // CREATE_NEW refuses any existing name, a link even when it dangles. Delete sharing lets the
+  // console control handler remove the file while its writer still holds it.
+  FScopedHandle File(CreateFileW(System.Get(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!File.IsValid()) {
+    return nullptr;
+  }
+  return std::make_unique<FWindowsOpenFile>(std::move(File));
+}
+
+// MoveFileW never replaces.
+bool PlaceEntry(const FSystemPath& To, const FSystemPath& From) {
+  return MoveFileW(From.Get(), To.Get()) != 0;
+}
+
+bool ReplaceEntry(const FSystemPath& To, const FSystemPath& From) {
+  // MoveFileExW replaces neither a folder nor a read-only file; said here before it is asked, as
+  // the other systems' layer does. A device (NUL, CON) opens like a file and is never replaced.
+  const DWORD Attributes = GetFileAttributesW(To.Get());
+  if (Attributes != INVALID_FILE_ATTRIBUTES &&
+      (Attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+    SetLastErrorCode(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  if (IsDeviceName(To)) {
+    SetLastErrorCode(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  return MoveFileExW(From.Get(), To.Get(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+// A file held open for writing without delete sharing is kept by the system itself.
+bool DeleteEntry(const FSystemPath& System) {
+  return !IsReadOnlyFile(System) && DeleteFileW(System.Get()) != 0;
+}
+
+bool CreateFolder(const FSystemPath& System) {
+  return CreateDirectoryW(System.Get(), nullptr) != 0 || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+bool FlushFolder(const FSystemPath& System) {
+  const FScopedHandle Folder = OpenEntry(System, GENERIC_WRITE);
+  return Folder.IsValid() && FlushFileBuffers(Folder.Get()) != 0;
+}
+
+// The entry itself: a link is told, and described as itself.
+FEntryInfo QueryInfo(const FSystemPath& System) {
+  WIN32_FILE_ATTRIBUTE_DATA Data{};
+  if (!QueryAttributeData(System, Data)) {
+    return FEntryInfo{};
+  }
+  return EntryInfoFrom(Data.dwFileAttributes, Data.ftCreationTime, Data.ftLastAccessTime,
+                       Data.ftLastWriteTime, Data.nFileSizeHigh, Data.nFileSizeLow);
 }
 
 }  // namespace
@@ -297,8 +456,7 @@ int64 FPhysicalFileLayer::QueryFileSize(const TCHAR* Path) {
 }
 
 bool FPhysicalFileLayer::DeleteOneFile(const TCHAR* Path) {
-  const FSystemPath System(Path, false);
-  return !IsReadOnlyFile(System) && DeleteFileW(System.Get()) != 0;
+  return DeleteEntry(FSystemPath(Path, false));
 }
 
 bool FPhysicalFileLayer::IsFileReadOnly(const TCHAR* Path) {
@@ -308,27 +466,11 @@ bool FPhysicalFileLayer::IsFileReadOnly(const TCHAR* Path) {
 }
 
 bool FPhysicalFileLayer::MoveOneFile(const TCHAR* Destination, const TCHAR* Source) {
-  const FSystemPath To(Destination, false);
-  const FSystemPath From(Source, false);
-  return MoveFileW(From.Get(), To.Get()) != 0;
+  return PlaceEntry(FSystemPath(Destination, false), FSystemPath(Source, false));
 }
 
 bool FPhysicalFileLayer::ReplaceOneFile(const TCHAR* Destination, const TCHAR* Source) {
-  const FSystemPath To(Destination, false);
-  const FSystemPath From(Source, false);
-  // MoveFileExW replaces neither a folder nor a read-only file; said here before it is asked, as
-  // the other systems' layer does. A device (NUL, CON) opens like a file and is never replaced.
-  const DWORD Attributes = GetFileAttributesW(To.Get());
-  if (Attributes != INVALID_FILE_ATTRIBUTES &&
-      (Attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
-    SetLastErrorCode(ERROR_ACCESS_DENIED);
-    return false;
-  }
-  if (IsDeviceName(Destination)) {
-    SetLastErrorCode(ERROR_ACCESS_DENIED);
-    return false;
-  }
-  return MoveFileExW(From.Get(), To.Get(), MOVEFILE_REPLACE_EXISTING) != 0;
+  return ReplaceEntry(FSystemPath(Destination, false), FSystemPath(Source, false));
 }
 
 bool FPhysicalFileLayer::SetFileReadOnly(const TCHAR* Path, bool bReadOnly) {
@@ -377,48 +519,21 @@ FDateTicks FPhysicalFileLayer::GetAccessedTime(const TCHAR* Path) {
 
 FWideString FPhysicalFileLayer::GetPathAsStored(const TCHAR* Path) {
   const FWideString System = MakeSystemPath(Path, false);
-  FWideString Stored = System;
   const FScopedHandle File(CreateFileW(AsWideCall(System.Text()), FILE_READ_ATTRIBUTES,
                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                        nullptr, OPEN_EXISTING, 0, nullptr));
-  if (File.IsValid()) {
-    TArray<TCHAR> Buffer;
-    DWORD Size = MAX_PATH;
-    for (;;) {
-      Buffer.SetNumUninitialized(static_cast<int32>(Size));
-      const DWORD Needed =
-          GetFinalPathNameByHandleW(File.Get(), AsWideCall(Buffer.GetData()), Size, 0);
-      if (Needed == 0) {
-        break;
-      }
-      // Too small: the answer is the size needed, terminator included.
-      if (Needed < Size) {
-        Stored = FWideString(Buffer.GetData(), static_cast<int32>(Needed));
-        break;
-      }
-      Size = Needed;
-    }
-  }
-  FWideString Result;
-  if (Stored.HasPrefix(u"\\\\?\\UNC\\")) {
-    Result = FWideString(u"\\\\");
-    Result += FWideString(Stored.Text() + 8);
-  } else if (Stored.HasPrefix(u"\\\\?\\")) {
-    Result = FWideString(Stored.Text() + 4);
-  } else {
-    Result = Stored;
-  }
-  UseForwardSlashes(Result);
-  return Result;
+  const FWideString Stored = File.IsValid() ? QueryFinalPath(File.Get()) : FWideString();
+  return AsRuntimePath(Stored.IsEmpty() ? System : Stored);
 }
 
 std::unique_ptr<IOpenFile> FPhysicalFileLayer::OpenForRead(const TCHAR* Path, bool bAllowWrite) {
-  return OpenReadable(Path, bAllowWrite, FILE_ATTRIBUTE_NORMAL);
+  return OpenReadable(FSystemPath(Path, false), bAllowWrite, FILE_ATTRIBUTE_NORMAL);
 }
 
 std::unique_ptr<IOpenFile> FPhysicalFileLayer::OpenForReadUnbuffered(const TCHAR* Path,
                                                                      bool bAllowWrite) {
-  return OpenReadable(Path, bAllowWrite, FILE_FLAG_OVERLAPPED | FILE_ATTRIBUTE_NORMAL);
+  return OpenReadable(FSystemPath(Path, false), bAllowWrite,
+                      FILE_FLAG_OVERLAPPED | FILE_ATTRIBUTE_NORMAL);
 }
 
 std::unique_ptr<IOpenFile> FPhysicalFileLayer::OpenForWrite(const TCHAR* Path, bool bAppend,
@@ -442,15 +557,7 @@ std::unique_ptr<IOpenFile> FPhysicalFileLayer::OpenForWrite(const TCHAR* Path, b
 }
 
 std::unique_ptr<IOpenFile> FPhysicalFileLayer::CreateNewFile(const TCHAR* Path) {
-  const FSystemPath System(Path, false);
-  // CREATE_NEW refuses any existing name, a link even when it dangles. Delete sharing lets the
-  // console control handler remove the file while its writer still holds it.
-  FScopedHandle File(CreateFileW(System.Get(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!File.IsValid()) {
-    return nullptr;
-  }
-  return std::make_unique<FWindowsOpenFile>(std::move(File));
+  return CreateNew(FSystemPath(Path, false));
 }
 
 bool FPhysicalFileLayer::FlushFolderToDisk(const TCHAR* Path) {
@@ -460,8 +567,7 @@ bool FPhysicalFileLayer::FlushFolderToDisk(const TCHAR* Path) {
     }
     return false;
   }
-  const FScopedHandle Folder = OpenEntry(Path, true, GENERIC_WRITE);
-  return Folder.IsValid() && FlushFileBuffers(Folder.Get()) != 0;
+  return FlushFolder(FSystemPath(Path, true));
 }
 
 bool FPhysicalFileLayer::FolderExists(const TCHAR* Path) {
@@ -474,8 +580,7 @@ bool FPhysicalFileLayer::FolderExists(const TCHAR* Path) {
 }
 
 bool FPhysicalFileLayer::CreateOneFolder(const TCHAR* Path) {
-  const FSystemPath System(Path, true);
-  return CreateDirectoryW(System.Get(), nullptr) != 0 || GetLastError() == ERROR_ALREADY_EXISTS;
+  return CreateFolder(FSystemPath(Path, true));
 }
 
 bool FPhysicalFileLayer::RemoveOneFolder(const TCHAR* Path) {
@@ -490,38 +595,19 @@ bool FPhysicalFileLayer::RemoveOneFolder(const TCHAR* Path) {
 }
 
 FEntryInfo FPhysicalFileLayer::QueryEntryInfo(const TCHAR* Path) {
-  WIN32_FILE_ATTRIBUTE_DATA Data{};
-  if (!QueryAttributeData(Path, Data)) {
-    return FEntryInfo{};
-  }
-  return EntryInfoFrom(Data.dwFileAttributes, Data.ftCreationTime, Data.ftLastAccessTime,
-                       Data.ftLastWriteTime, Data.nFileSizeHigh, Data.nFileSizeLow);
+  return QueryInfo(FSystemPath(Path, false));
 }
 
 bool FPhysicalFileLayer::QueryEntryIdentity(const TCHAR* Path, FEntryIdentity& Identity) {
-  const FSystemPath System(Path, true);
-  const DWORD Attributes = GetFileAttributesW(System.Get());
-  if (Attributes == INVALID_FILE_ATTRIBUTES) {
-    return false;
-  }
-  const FScopedHandle Entry = OpenEntry(Path, true, 0);
-  BY_HANDLE_FILE_INFORMATION Information{};
-  if (!Entry.IsValid() || !GetFileInformationByHandle(Entry.Get(), &Information)) {
-    return false;
-  }
-  Identity.bIsLink = (Attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-  Identity.Device = Information.dwVolumeSerialNumber;
-  Identity.Node =
-      (static_cast<uint64>(Information.nFileIndexHigh) << 32) | Information.nFileIndexLow;
-  return true;
+  return QueryIdentity(FSystemPath(Path, true), 0, Identity);
 }
 
 namespace {
 
-// Lists Folder, calling Entry(path, find data) for each name but "." and ".."; stops when Entry
+// Lists Folder, calling Entry(name, find data) for each name but "." and ".."; stops when Entry
 // returns false. False when the folder cannot be listed or Entry stopped.
 template <typename EntryFunction>
-bool ListFolder(const TCHAR* Folder, EntryFunction&& Entry) {
+bool ListNames(const TCHAR* Folder, EntryFunction&& Entry) {
   FWideString Pattern(Folder);
   JoinPath(Pattern, u"*.*");
   const FSystemPath System(Pattern.Text(), false);
@@ -535,13 +621,21 @@ bool ListFolder(const TCHAR* Folder, EntryFunction&& Entry) {
     const TCHAR* Name = FromWideCall(Found.cFileName);
     const bool bDots = Name[0] == u'.' && (Name[1] == 0 || (Name[1] == u'.' && Name[2] == 0));
     if (!bDots) {
-      FWideString Path(Folder);
-      JoinPath(Path, Name);
-      bGoOn = Entry(Path, Found);
+      bGoOn = Entry(Name, Found);
     }
   } while (bGoOn && FindNextFileW(Search, &Found));
   FindClose(Search);
   return bGoOn;
+}
+
+// As ListNames, with Folder joined to each name.
+template <typename EntryFunction>
+bool ListFolder(const TCHAR* Folder, EntryFunction&& Entry) {
+  return ListNames(Folder, [&](const TCHAR* Name, const WIN32_FIND_DATAW& Found) {
+    FWideString Path(Folder);
+    JoinPath(Path, Name);
+    return Entry(Path, Found);
+  });
 }
 
 }  // namespace
@@ -577,4 +671,183 @@ std::unique_ptr<IMappedFile> FPhysicalFileLayer::OpenMapped(const TCHAR* Path) {
     return nullptr;
   }
   return std::make_unique<FWindowsMappedFile>(std::move(File), std::move(Mapping), Size);
+}
+
+// Names in an open folder: each is joined to the folder's path, checked to be one name, and goes
+// through the same implementation as the path operation. Where no link may be followed, a name
+// that is a reparse point is refused (see IsLinkName).
+
+FWideString FWindowsOpenFolder::PathOf(const TCHAR* Name) const {
+  const bool bDots =
+      Name != nullptr && Name[0] == u'.' && (Name[1] == 0 || (Name[1] == u'.' && Name[2] == 0));
+  if (Name == nullptr || Name[0] == 0 || bDots) {
+    return FWideString();
+  }
+  for (const TCHAR* Char = Name; *Char != 0; ++Char) {
+    if (IsSeparator(*Char) || *Char == u':') {
+      return FWideString();
+    }
+  }
+  FWideString Joined(Path);
+  JoinPath(Joined, Name);
+  return Joined;
+}
+
+FWideString FWindowsOpenFolder::MakeSystemPathOf(const TCHAR* Name) const {
+  const FWideString Joined = PathOf(Name);
+  return Joined.IsEmpty() ? Joined : FPhysicalFileLayer::MakeSystemPath(Joined.Text(), false);
+}
+
+namespace {
+
+// Opens the folder at Path (full, '/' separators) with a handle that keeps it in place (see
+// FWindowsOpenFolder). Traversal is all the handle may do, which is what finding names in the
+// folder needs anyway. With bRefuseLink a reparse point there is refused, asked of the name and of
+// the handle opened as itself (see IsLinkName); otherwise it is followed. Anything but a folder is
+// refused.
+std::unique_ptr<FWindowsOpenFolder> OpenCheckedFolder(FWideString Path, bool bRefuseLink) {
+  const FSystemPath System(Path.Text(), true);
+  if (bRefuseLink && IsLinkName(System)) {
+    return RefuseLink();
+  }
+  FScopedHandle Handle(CreateFileW(
+      System.Get(), FILE_TRAVERSE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+      FILE_FLAG_BACKUP_SEMANTICS | (bRefuseLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr));
+  if (!Handle.IsValid()) {
+    return nullptr;
+  }
+  BY_HANDLE_FILE_INFORMATION Information{};
+  const DWORD Attributes = AttributesOf(Handle.Get(), Information);
+  if (Attributes == INVALID_FILE_ATTRIBUTES) {
+    return nullptr;
+  }
+  if (bRefuseLink && IsReparsePoint(Attributes)) {
+    return RefuseLink();
+  }
+  if ((Attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    SetLastErrorCode(ERROR_DIRECTORY);
+    return nullptr;
+  }
+  return std::make_unique<FWindowsOpenFolder>(std::move(Path), std::move(Handle));
+}
+
+}  // namespace
+
+std::unique_ptr<IOpenFolder> FPhysicalFileLayer::OpenFolder(const TCHAR* Path) {
+  FWideString Full = MakeFullPath(Path ? Path : u"");
+  NormalizeFolderPath(Full);
+  return OpenCheckedFolder(std::move(Full), false);
+}
+
+std::unique_ptr<IOpenFolder> FPhysicalFileLayer::OpenFolderAt(IOpenFolder& Folder,
+                                                              const TArray<FWideString>& Names) {
+  const FWindowsOpenFolder& Start = FWindowsOpenFolder::Of(Folder);
+  if (Names.IsEmpty()) {
+    return OpenCheckedFolder(Start.GetPath(), false);
+  }
+  // Each folder stays open until the next is, so none on the way can be swapped meanwhile.
+  std::unique_ptr<FWindowsOpenFolder> Opened;
+  for (const FWideString& Name : Names) {
+    FWideString Path = (Opened ? *Opened : Start).PathOf(Name.Text());
+    if (Path.IsEmpty()) {
+      SetLastErrorCode(ERROR_INVALID_NAME);
+      return nullptr;
+    }
+    std::unique_ptr<FWindowsOpenFolder> Next = OpenCheckedFolder(std::move(Path), true);
+    if (!Next) {
+      return nullptr;
+    }
+    Opened = std::move(Next);
+  }
+  return Opened;
+}
+
+bool FPhysicalFileLayer::CreateFolderAt(IOpenFolder& Folder, const TCHAR* Name) {
+  return CreateFolder(FSystemPath(Folder, Name));
+}
+
+bool FPhysicalFileLayer::VisitFolderAt(IOpenFolder& Folder, FFolderEntryVisitFunction Visit) {
+  return ListNames(FWindowsOpenFolder::Of(Folder).GetPath().Text(),
+                   [&](const TCHAR* Name, const WIN32_FIND_DATAW& Found) {
+                     const DWORD Attributes = Found.dwFileAttributes;
+                     return Visit(Name, IsReparsePoint(Attributes) ? EEntryKind::Link
+                                        : (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                                            ? EEntryKind::Folder
+                                            : EEntryKind::File);
+                   });
+}
+
+std::unique_ptr<IOpenFile> FPhysicalFileLayer::OpenForReadAt(IOpenFolder& Folder,
+                                                             const TCHAR* Name) {
+  return OpenReadable(FSystemPath(Folder, Name), false,
+                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
+}
+
+std::unique_ptr<IOpenFile> FPhysicalFileLayer::CreateNewFileAt(IOpenFolder& Folder,
+                                                               const TCHAR* Name) {
+  return CreateNew(FSystemPath(Folder, Name));
+}
+
+bool FPhysicalFileLayer::PlaceFileAt(IOpenFolder& Folder, const TCHAR* Destination,
+                                     const TCHAR* Source) {
+  return PlaceEntry(FSystemPath(Folder, Destination), FSystemPath(Folder, Source));
+}
+
+bool FPhysicalFileLayer::ReplaceFileAt(IOpenFolder& Folder, const TCHAR* Destination,
+                                       const TCHAR* Source) {
+  return ReplaceEntry(FSystemPath(Folder, Destination), FSystemPath(Folder, Source));
+}
+
+bool FPhysicalFileLayer::DeleteFileAt(IOpenFolder& Folder, const TCHAR* Name) {
+  return DeleteEntry(FSystemPath(Folder, Name));
+}
+
+FEntryInfo FPhysicalFileLayer::QueryEntryInfoAt(IOpenFolder& Folder, const TCHAR* Name) {
+  return QueryInfo(FSystemPath(Folder, Name));
+}
+
+bool FPhysicalFileLayer::QueryEntryIdentityAt(IOpenFolder& Folder, const TCHAR* Name,
+                                              FEntryIdentity& Identity) {
+  return QueryIdentity(FSystemPath(Folder, Name), FILE_FLAG_OPEN_REPARSE_POINT, Identity);
+}
+
+bool FPhysicalFileLayer::QueryFolderIdentity(IOpenFolder& Folder, FEntryIdentity& Identity) {
+  BY_HANDLE_FILE_INFORMATION Information{};
+  if (AttributesOf(FWindowsOpenFolder::Of(Folder).GetHandle(), Information) ==
+      INVALID_FILE_ATTRIBUTES) {
+    return false;
+  }
+  Identity = IdentityFrom(Information);
+  return true;
+}
+
+bool FPhysicalFileLayer::FlushOpenFolder(IOpenFolder& Folder) {
+  // The folder's own handle may only traverse; a flush needs one that may write.
+  return FlushFolder(FSystemPath(FWindowsOpenFolder::Of(Folder).GetPath().Text(), true));
+}
+
+FWideString FPhysicalFileLayer::ResolveFolderPath(IOpenFolder& Folder) {
+  const FWideString Final = QueryFinalPath(FWindowsOpenFolder::Of(Folder).GetHandle());
+  return Final.IsEmpty() ? Final : AsRuntimePath(Final);
+}
+
+bool FPhysicalFileLayer::ResolveLinkAt(IOpenFolder& Folder, const TCHAR* Name, FWideString& Target,
+                                       EEntryKind& Kind, FEntryIdentity& Identity) {
+  // Followed to its end by the system itself; what it leads to is only looked at.
+  const FScopedHandle Entry = OpenEntry(FSystemPath(Folder, Name), FILE_READ_ATTRIBUTES);
+  if (!Entry.IsValid()) {
+    return false;
+  }
+  BY_HANDLE_FILE_INFORMATION Information{};
+  const DWORD Attributes = AttributesOf(Entry.Get(), Information);
+  const FWideString Final = QueryFinalPath(Entry.Get());
+  if (Attributes == INVALID_FILE_ATTRIBUTES || Final.IsEmpty()) {
+    return false;
+  }
+  Target = AsRuntimePath(Final);
+  Kind = (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EEntryKind::Folder
+         : IsDevice(Entry.Get())                      ? EEntryKind::Special
+                                                      : EEntryKind::File;
+  Identity = IdentityFrom(Information);
+  return true;
 }

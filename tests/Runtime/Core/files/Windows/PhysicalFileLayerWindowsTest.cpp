@@ -1,7 +1,9 @@
 // The physical layer's Windows side: drive letters and '\\', long paths, devices, sharing,
-// attributes and names that differ only in case.
+// attributes, names that differ only in case, and junctions and symbolic links in open folders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +12,8 @@
 #include "FileContents.h"
 #include "Windows/ScopedHandle.h"
 #include "Windows/WideCall.h"
+// After windows.h, whose types it uses.
+#include <winioctl.h>
 #include "files/LastErrorCode.h"
 #include "files/PendingFileTable.h"
 #include "paths/BaseFolder.h"
@@ -26,6 +30,116 @@ std::u16string Backslashed(std::u16string Text) {
 
 DWORD AttributesOf(const FWideString& Path) {
   return GetFileAttributesW(AsWideCall(Path.Text()));
+}
+
+bool IsReparsePoint(const FWideString& Path) {
+  const DWORD Attributes = AttributesOf(Path);
+  return Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+TArray<FWideString> Way(std::initializer_list<const char16_t*> Texts) {
+  TArray<FWideString> Names;
+  for (const char16_t* Text : Texts) {
+    Names.Emplace(Text);
+  }
+  return Names;
+}
+
+// A symbolic link at Link to Target; false where the system made none that it reports as one.
+bool MakeSymbolicLink(const FWideString& Link, const FWideString& Target, DWORD Flags) {
+  const std::u16string Text = Backslashed(Target.Text());
+  return CreateSymbolicLinkW(AsWideCall(Link.Text()), AsWideCall(Text.c_str()),
+                             Flags | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) &&
+         IsReparsePoint(Link);
+}
+
+// A junction at Link to the folder Target: an empty folder given a mount point's reparse data.
+// False where the system made none that it reports as one.
+bool MakeJunction(const FWideString& Link, const FWideString& Target) {
+  if (!CreateDirectoryW(AsWideCall(Link.Text()), nullptr)) {
+    return false;
+  }
+  const std::u16string Print = Backslashed(Target.Text());
+  const std::u16string Substitute = u"\\??\\" + Print;
+  // The reparse data: tag, length, reserved; then each name's offset and length in bytes, and
+  // both names, each with its terminator.
+  const WORD SubstituteBytes = static_cast<WORD>(Substitute.size() * sizeof(char16_t));
+  const WORD PrintBytes = static_cast<WORD>(Print.size() * sizeof(char16_t));
+  const WORD Names = static_cast<WORD>(SubstituteBytes + PrintBytes + 2 * sizeof(char16_t));
+  struct FHeader {
+    DWORD Tag;
+    WORD DataLength;
+    WORD Reserved;
+    WORD SubstituteOffset;
+    WORD SubstituteLength;
+    WORD PrintOffset;
+    WORD PrintLength;
+  };
+  const FHeader Header{IO_REPARSE_TAG_MOUNT_POINT,
+                       static_cast<WORD>(8 + Names),
+                       0,
+                       0,
+                       SubstituteBytes,
+                       static_cast<WORD>(SubstituteBytes + sizeof(char16_t)),
+                       PrintBytes};
+  std::vector<uint8> Data(sizeof(Header) + Names, 0);
+  memcpy(Data.data(), &Header, sizeof(Header));
+  memcpy(Data.data() + sizeof(Header), Substitute.c_str(), SubstituteBytes);
+  memcpy(Data.data() + sizeof(Header) + Header.PrintOffset, Print.c_str(), PrintBytes);
+  const FScopedHandle Folder(
+      CreateFileW(AsWideCall(Link.Text()), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  DWORD Returned = 0;
+  return Folder.IsValid() &&
+         DeviceIoControl(Folder.Get(), FSCTL_SET_REPARSE_POINT, Data.data(),
+                         static_cast<DWORD>(Data.size()), nullptr, 0, &Returned, nullptr) &&
+         IsReparsePoint(Link);
+}
+
+// Under Wine, starts the host's Program with Options and the host's names of Paths; false
+// elsewhere, or when it cannot start. Wine starts a host program as it starts any other, but hands
+// back no process to wait for: the caller waits for what the program does.
+bool StartOnHost(const char* Program, const char16_t* Options,
+                 std::initializer_list<FWideString> Paths) {
+  using FHostName = char*(CDECL*)(const wchar_t*);
+  using FName = wchar_t*(CDECL*)(const char*);
+  const HMODULE Kernel = GetModuleHandleW(L"kernel32.dll");
+  const auto HostName = reinterpret_cast<FHostName>(
+      reinterpret_cast<void*>(GetProcAddress(Kernel, "wine_get_unix_file_name")));
+  const auto Name = reinterpret_cast<FName>(
+      reinterpret_cast<void*>(GetProcAddress(Kernel, "wine_get_dos_file_name")));
+  if (HostName == nullptr || Name == nullptr) {
+    return false;
+  }
+  std::u16string Command = std::u16string(WideText(Program).Text()) + u" " + Options;
+  for (const FWideString& Path : Paths) {
+    char* Host = HostName(AsWideCall(Path.Text()));
+    Command += u" \"" + std::u16string(WideText(Host != nullptr ? Host : "").Text()) + u"\"";
+    HeapFree(GetProcessHeap(), 0, Host);
+  }
+  wchar_t* Executable = Name(Program);
+  STARTUPINFOW Startup{};
+  Startup.cb = sizeof(Startup);
+  PROCESS_INFORMATION Process{};
+  const bool bStarted = Executable != nullptr &&
+                        CreateProcessW(Executable, AsWideCall(Command.data()), nullptr, nullptr,
+                                       FALSE, 0, nullptr, nullptr, &Startup, &Process);
+  HeapFree(GetProcessHeap(), 0, Executable);
+  const FScopedHandle Child(bStarted ? Process.hProcess : nullptr);
+  const FScopedHandle Thread(bStarted ? Process.hThread : nullptr);
+  return bStarted;
+}
+
+// Whether Done() comes true within ten seconds.
+template <typename DoneFunction>
+bool Eventually(DoneFunction&& Done) {
+  for (int32 Tries = 0; Tries < 1000; ++Tries) {
+    if (Done()) {
+      return true;
+    }
+    Sleep(10);
+  }
+  return false;
 }
 
 }  // namespace
@@ -87,9 +201,11 @@ TEST_F(PhysicalFileLayerTest, FileHeldWithoutDeleteSharing) {
 
 // The console control handler runs on a thread of its own while the writer still holds the file.
 TEST_F(PhysicalFileLayerTest, NewFileIsRemovedWhileItsWriterHoldsIt) {
-  std::unique_ptr<IOpenFile> File = Layer.CreateNewFile(At("staged.tmp").Text());
+  const std::unique_ptr<IOpenFolder> Folder = Layer.OpenFolder(At("").Text());
+  ASSERT_TRUE(Folder);
+  std::unique_ptr<IOpenFile> File = Layer.CreateNewFileAt(*Folder, u"staged.tmp");
   ASSERT_TRUE(File);
-  const int32 Slot = FPendingFileTable::Publish(At("staged.tmp").Text());
+  const int32 Slot = FPendingFileTable::Publish(*Folder, u"staged.tmp");
   ASSERT_GE(Slot, 0);
   EXPECT_TRUE(File->WriteBytes(reinterpret_cast<const uint8*>("secret"), 6));
   FPendingFileTable::RemoveAll();
@@ -174,5 +290,142 @@ TEST_F(PhysicalFileLayerTest, DriveLetterPathsInEitherSeparator) {
     SCOPED_TRACE(Path);
     EXPECT_EQ(Layer.QueryFileSize(WideText(Path).Text()), 3);
     EXPECT_EQ(Utf8Text(Layer.GetPathAsStored(WideText(Path).Text())), Generic);
+  }
+}
+
+// A name in an open folder is one name: a '\\' would reach another folder and a ':' a file's
+// stream, so neither is ever found, made or published.
+TEST_F(PhysicalFileLayerTest, OpenFolderNamesHoldNoSeparatorOrColon) {
+  std::filesystem::create_directories(Temp / "dir/sub/deeper");
+  WriteFileText(Temp / "dir/file.bin", "bytes");
+  const std::unique_ptr<IOpenFolder> Folder = Layer.OpenFolder(At("dir").Text());
+  ASSERT_TRUE(Folder);
+  for (const char16_t* Name : {u"sub\\deeper", u"..\\dir", u"file.bin:stream", u"C:"}) {
+    SCOPED_TRACE(Utf8Text(Name));
+    EXPECT_FALSE(Layer.OpenFolderAt(*Folder, Way({Name})));
+    EXPECT_FALSE(Layer.OpenForReadAt(*Folder, Name));
+    EXPECT_FALSE(Layer.CreateNewFileAt(*Folder, Name));
+    EXPECT_FALSE(Layer.CreateFolderAt(*Folder, Name));
+    EXPECT_FALSE(Layer.QueryEntryInfoAt(*Folder, Name).bIsValid);
+    EXPECT_EQ(FPendingFileTable::Publish(*Folder, Name), -1);
+  }
+  EXPECT_EQ(ReadFileText(Temp / "dir/file.bin"), "bytes");
+}
+
+// The open folder's handle shares all but deletion: the folder cannot be renamed away while it
+// is open, and names inside it come and go as ever.
+TEST_F(PhysicalFileLayerTest, OpenFolderStaysWhereItsPathSays) {
+  std::filesystem::create_directories(Temp / "dir/sub");
+  WriteFileText(Temp / "dir/sub/a.bin", "a");
+  const FWideString Sub = At("dir/sub");
+  const FWideString Moved = At("dir/moved");
+  std::unique_ptr<IOpenFolder> Dir = Layer.OpenFolder(At("dir").Text());
+  ASSERT_TRUE(Dir);
+  std::unique_ptr<IOpenFolder> Opened = Layer.OpenFolderAt(*Dir, Way({u"sub"}));
+  ASSERT_TRUE(Opened);
+  EXPECT_FALSE(MoveFileW(AsWideCall(Sub.Text()), AsWideCall(Moved.Text())));
+  EXPECT_TRUE(Layer.CreateFolderAt(*Opened, u"new"));
+  EXPECT_TRUE(Layer.PlaceFileAt(*Opened, u"b.bin", u"a.bin"));
+  EXPECT_TRUE(Layer.DeleteFileAt(*Opened, u"b.bin"));
+  EXPECT_TRUE(RemoveDirectoryW(AsWideCall(At("dir/sub/new").Text())));
+  Opened.reset();
+  EXPECT_TRUE(MoveFileW(AsWideCall(Sub.Text()), AsWideCall(Moved.Text())));
+}
+
+// Junctions and symbolic links are reparse points: listed as links, never opened as a folder on
+// the way down (the code says a link), never read, and resolved to where they lead. Wine 8 makes
+// neither (CreateSymbolicLinkW does nothing, FSCTL_SET_REPARSE_POINT is not supported) but tells
+// the host's symbolic links to folders as reparse points, seen in their attributes only; there
+// are no host links elsewhere. A row that cannot be planted is passed over, and the test then
+// says it skipped them.
+TEST_F(PhysicalFileLayerTest, ReparsePointsInAnOpenFolder) {
+  std::filesystem::create_directories(Temp / "dir/sub");
+  WriteFileText(Temp / "dir/sub/file.bin", "x");
+  const FWideString Sub = At("dir/sub");
+  const FWideString File = At("dir/sub/file.bin");
+  struct FCase {
+    const char16_t* Name;
+    bool (*Plant)(const FWideString& Link, const FWideString& Sub, const FWideString& File);
+    EEntryKind Kind;
+    // Removed through the host, as Wine's calls cannot remove it (and its folder then stays).
+    bool bHost;
+  };
+  const FCase Cases[] = {
+      {u"junction",
+       [](const FWideString& Link, const FWideString& Sub, const FWideString&) {
+         return MakeJunction(Link, Sub);
+       },
+       EEntryKind::Folder, false},
+      {u"folder-link",
+       [](const FWideString& Link, const FWideString& Sub, const FWideString&) {
+         return MakeSymbolicLink(Link, Sub, SYMBOLIC_LINK_FLAG_DIRECTORY);
+       },
+       EEntryKind::Folder, false},
+      {u"file-link",
+       [](const FWideString& Link, const FWideString&, const FWideString& File) {
+         return MakeSymbolicLink(Link, File, 0);
+       },
+       EEntryKind::File, false},
+      {u"host-folder-link",
+       [](const FWideString& Link, const FWideString& Sub, const FWideString&) {
+         return StartOnHost("/bin/ln", u"-s", {Sub, Link}) &&
+                Eventually([&] { return IsReparsePoint(Link); });
+       },
+       EEntryKind::Folder, true},
+  };
+  const std::unique_ptr<IOpenFolder> Folder = Layer.OpenFolder(At("dir").Text());
+  ASSERT_TRUE(Folder);
+  const std::unique_ptr<IOpenFolder> Opened = Layer.OpenFolderAt(*Folder, Way({u"sub"}));
+  ASSERT_TRUE(Opened);
+  const FWideString Resolved = Layer.ResolveFolderPath(*Opened);
+  FEntryIdentity SubIdentity;
+  FEntryIdentity FileIdentity;
+  ASSERT_TRUE(Layer.QueryFolderIdentity(*Opened, SubIdentity));
+  ASSERT_TRUE(Layer.QueryEntryIdentityAt(*Opened, u"file.bin", FileIdentity));
+  // Returns early on a failed assertion, so that the row's host link is still removed.
+  const auto CheckLink = [&](const FCase& C) {
+    EEntryKind Listed = EEntryKind::Special;
+    EXPECT_TRUE(Layer.VisitFolderAt(*Folder, [&](const TCHAR* Name, EEntryKind Kind) {
+      Listed = FWideString(Name) == FWideString(C.Name) ? Kind : Listed;
+      return true;
+    }));
+    EXPECT_EQ(Listed, EEntryKind::Link);
+    for (const TArray<FWideString>& Names : {Way({C.Name}), Way({C.Name, u"file.bin"})}) {
+      SetLastErrorCode(0);
+      EXPECT_FALSE(Layer.OpenFolderAt(*Folder, Names));
+      EXPECT_TRUE(IsLinkCode(GetLastErrorCode())) << GetLastErrorCode();
+    }
+    EXPECT_FALSE(Layer.OpenForReadAt(*Folder, C.Name));
+    EXPECT_TRUE(Layer.QueryEntryInfoAt(*Folder, C.Name).bIsLink);
+    FEntryIdentity Own;
+    ASSERT_TRUE(Layer.QueryEntryIdentityAt(*Folder, C.Name, Own));
+    EXPECT_TRUE(Own.bIsLink);
+
+    FWideString Target;
+    EEntryKind Kind = EEntryKind::Special;
+    FEntryIdentity Identity;
+    ASSERT_TRUE(Layer.ResolveLinkAt(*Folder, C.Name, Target, Kind, Identity));
+    const bool bFolder = C.Kind == EEntryKind::Folder;
+    EXPECT_EQ(Utf8Text(Target),
+              Utf8Text(bFolder ? Resolved : JoinPaths(Resolved, FWideString(u"file.bin"))));
+    EXPECT_EQ(Kind, C.Kind);
+    const FEntryIdentity& Expected = bFolder ? SubIdentity : FileIdentity;
+    EXPECT_TRUE(Identity.Device == Expected.Device && Identity.Node == Expected.Node);
+  };
+  std::string Unplanted;
+  for (const FCase& C : Cases) {
+    SCOPED_TRACE(Utf8Text(C.Name));
+    const FWideString Link = JoinPaths(At("dir"), FWideString(C.Name));
+    if (C.Plant(Link, Sub, File)) {
+      CheckLink(C);
+    } else {
+      Unplanted += " " + Utf8Text(C.Name);
+    }
+    if (C.bHost && StartOnHost("/bin/rm", u"-f", {Link})) {
+      EXPECT_TRUE(Eventually([&] { return AttributesOf(Link) == INVALID_FILE_ATTRIBUTES; }));
+    }
+  }
+  if (!Unplanted.empty()) {
+    GTEST_SKIP() << "the system made no reparse point for:" << Unplanted;
   }
 }
