@@ -1,7 +1,8 @@
 // The interruption handler over the console control handler: Ctrl+C, Ctrl+Break, a closed console,
-// a logoff or a shutdown remove the pending files, then the system's default handler ends the
-// process as it would have. The system calls the handler on a thread of its own, while the main
-// thread may still hold the files: they are open with delete sharing for that.
+// a logoff or a shutdown stop the pending files (FPendingFileTable::Stop: no more are made, those
+// being made are waited for, then all are removed), then the system's default handler ends the
+// process as it would have. The system calls the handler on a thread of its own, while the
+// workers may still hold the files: they are open with delete sharing for that.
 #include "../InterruptHandlerInternal.h"
 #include "../KeyFileInternal.h"
 #include "../ProgressLineInternal.h"
@@ -18,7 +19,7 @@ BOOL WINAPI HandleControlEvent(DWORD Event) {
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
       RestoreTerminalAfterPrompt();
-      FPendingFileTable::RemoveAll();
+      FPendingFileTable::Stop();
       EraseProgressLineOnSignal();
       break;
     default:

@@ -44,3 +44,19 @@ void WriteStandardOutput(const char* Text, int32 Count) {
     return WriteFile(Output, Bytes, Size, &Written, nullptr) != 0;
   });
 }
+
+void WriteStandardOutputNow(const char* Text, int32 Count) {
+  // ASCII text, CR LF line ends: a console shows its bytes as they are.
+  char Lines[512];
+  int32 Used = 0;
+  for (int32 Index = 0; Index < Count && Used + 2 <= static_cast<int32>(sizeof(Lines)); ++Index) {
+    if (Text[Index] == '\n') {
+      Lines[Used++] = '\r';
+    }
+    Lines[Used++] = Text[Index];
+  }
+  const HANDLE Output = GetStdHandle(STD_OUTPUT_HANDLE);
+  WriteAll(Lines, Used, [&](const char* Bytes, DWORD Size, DWORD& Written) {
+    return WriteFile(Output, Bytes, Size, &Written, nullptr) != 0;
+  });
+}

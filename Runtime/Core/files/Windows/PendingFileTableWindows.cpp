@@ -17,6 +17,10 @@ struct FPendingPath {
 
 TPendingFileSlots<FPendingPath> Slots;
 
+void RemovePath(const FPendingPath& Record) {
+  DeleteFileW(AsWideCall(Record.Path));
+}
+
 }  // namespace
 
 int32 FPendingFileTable::Publish(IOpenFolder& Folder, const TCHAR* Name) {
@@ -33,10 +37,26 @@ int32 FPendingFileTable::Publish(IOpenFolder& Folder, const TCHAR* Name) {
   });
 }
 
+void FPendingFileTable::Settle(int32 Slot) {
+  Slots.Settle(Slot);
+}
+
 void FPendingFileTable::Clear(int32 Slot) {
   Slots.Clear(Slot);
 }
 
 void FPendingFileTable::RemoveAll() {
-  Slots.ForEachPublished([](const FPendingPath& Record) { DeleteFileW(AsWideCall(Record.Path)); });
+  Slots.RemoveAll(RemovePath);
+}
+
+void FPendingFileTable::Stop() {
+  // A file is made a few calls after its name is published: a millisecond at a time, for a
+  // second at most, is ample.
+  int32 Looks = 0;
+  Slots.Stop(
+      [&] {
+        Sleep(1);
+        return ++Looks < 1000;
+      },
+      RemovePath);
 }

@@ -246,6 +246,19 @@ class FWindowsOpenFile final : public IOpenFile {
 
   // Access here is the folder's inherited one; what the replaced file had of its own are its
   // attributes (hidden, system, archive and the like), which the new file takes over.
+  // Windows makes no file without a name; its files to be named later are marked instead.
+  bool LinkInto(IOpenFolder& Folder, const TCHAR* Name) override {
+    SetLastErrorCode(ERROR_NOT_SUPPORTED);
+    return false;
+  }
+
+  bool SetDeleteOnClose(bool bDelete) override {
+    FILE_DISPOSITION_INFO Disposition{};
+    Disposition.DeleteFile = bDelete ? TRUE : FALSE;
+    return SetFileInformationByHandle(Handle.Get(), FileDispositionInfo, &Disposition,
+                                      sizeof(Disposition)) != 0;
+  }
+
   bool SetAccessLike(const FEntryInfo& Replaced) override {
     if (!Replaced.bIsValid) {
       return true;
@@ -366,8 +379,9 @@ std::unique_ptr<IOpenFile> OpenReadable(const FSystemPath& System, bool bAllowWr
 
 std::unique_ptr<IOpenFile> CreateNew(const FSystemPath& System) {
   // CREATE_NEW refuses any existing name, a link even when it dangles. Delete sharing lets the
-  // console control handler remove the file while its writer still holds it.
-  FScopedHandle File(CreateFileW(System.Get(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+  // console control handler remove the file while its writer still holds it, and DELETE access
+  // lets the writer mark it to go when it is closed (SetDeleteOnClose).
+  FScopedHandle File(CreateFileW(System.Get(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!File.IsValid()) {
     return nullptr;
@@ -786,6 +800,11 @@ std::unique_ptr<IOpenFile> FPhysicalFileLayer::OpenForReadAt(IOpenFolder& Folder
 std::unique_ptr<IOpenFile> FPhysicalFileLayer::CreateNewFileAt(IOpenFolder& Folder,
                                                                const TCHAR* Name) {
   return CreateNew(FSystemPath(Folder, Name));
+}
+
+std::unique_ptr<IOpenFile> FPhysicalFileLayer::CreateUnnamedFileAt(IOpenFolder& Folder) {
+  SetLastErrorCode(ERROR_NOT_SUPPORTED);
+  return nullptr;
 }
 
 bool FPhysicalFileLayer::PlaceFileAt(IOpenFolder& Folder, const TCHAR* Destination,
