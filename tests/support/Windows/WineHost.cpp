@@ -47,6 +47,10 @@ std::wstring WineName(const std::string& Path) {
 
 }  // namespace
 
+bool IsWine() {
+  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
 std::string HostName(const fs::path& Path) {
   const fs::path Whole = fs::absolute(Path);
   if (!Whole.has_filename()) {

@@ -9,6 +9,9 @@
 #include <string>
 #include <thread>
 
+// Whether this runs under Wine, for rows that only Windows proper can show.
+bool IsWine();
+
 // The host's name of Path, its last name as given: never another letter case of it that Wine
 // would find there. Empty elsewhere.
 std::string HostName(const std::filesystem::path& Path);

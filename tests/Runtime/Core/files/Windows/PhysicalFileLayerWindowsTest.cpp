@@ -222,9 +222,31 @@ TEST_F(PhysicalFileLayerTest, FileHeldWithoutDeleteSharing) {
   EXPECT_EQ(ReadFileText(Temp / "held.bin"), "N");
 }
 
-// An input is read with delete sharing, so that its output can be renamed over it while it is
-// still open; a file another handle holds for writing is still refused unless writing is shared.
+// An input is read with delete sharing: the rename of an output over it may take it while it is
+// still open. A file another handle holds for writing is still refused unless writing is shared.
 TEST_F(PhysicalFileLayerTest, ReadersShareDeletionNotWriting) {
+  WriteFileText(Temp / "in.bin", "old");
+  const auto OpenOther = [&](DWORD Access) {
+    return FScopedHandle(CreateFileW(AsWideCall(At("in.bin").Text()), Access,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  };
+  std::unique_ptr<IOpenFile> Reader = Layer.OpenForRead(At("in.bin").Text(), false);
+  ASSERT_TRUE(Reader);
+  EXPECT_TRUE(OpenOther(DELETE).IsValid());
+  EXPECT_FALSE(OpenOther(GENERIC_WRITE).IsValid());
+  Reader.reset();
+  const FScopedHandle Writer = OpenOther(GENERIC_WRITE);
+  ASSERT_TRUE(Writer.IsValid());
+  EXPECT_FALSE(Layer.OpenForRead(At("in.bin").Text(), false));
+  EXPECT_TRUE(Layer.OpenForRead(At("in.bin").Text(), true));
+}
+
+// What the delete sharing is for: an output renamed over its input while the input is open.
+TEST_F(PhysicalFileLayerTest, InputOpenForReadingIsReplaced) {
+  if (IsWine()) {
+    GTEST_SKIP() << "Wine replaces no file that any handle has open, whatever its sharing";
+  }
   WriteFileText(Temp / "in.bin", "old");
   WriteFileText(Temp / "new.bin", "new");
   std::unique_ptr<IOpenFile> Reader = Layer.OpenForRead(At("in.bin").Text(), false);
@@ -232,12 +254,6 @@ TEST_F(PhysicalFileLayerTest, ReadersShareDeletionNotWriting) {
   EXPECT_TRUE(Layer.ReplaceOneFile(At("in.bin").Text(), At("new.bin").Text()));
   Reader.reset();
   EXPECT_EQ(ReadFileText(Temp / "in.bin"), "new");
-  const FScopedHandle Writer(CreateFileW(AsWideCall(At("in.bin").Text()), GENERIC_WRITE,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  ASSERT_TRUE(Writer.IsValid());
-  EXPECT_FALSE(Layer.OpenForRead(At("in.bin").Text(), false));
-  EXPECT_TRUE(Layer.OpenForRead(At("in.bin").Text(), true));
 }
 
 // The console control handler runs on a thread of its own while the writer still holds the file.
