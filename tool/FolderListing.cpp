@@ -71,10 +71,12 @@ class FTreeWalk {
     const FWideString Name = OwnName(InputFolder);
     if (!Name.IsEmpty()) {
       Root.OutputPath = JoinPaths(OutputFolder, Name);
-      TArray<FWideString> Names;
-      Names.Add(Name);
-      Root.Output = Listing.OutputTree.Add(0, std::move(Names));
-      Listing.Folders.Add(FListedFolder{Root.OutputPath, 0, Name, Root.Output});
+      Root.Output = Listing.OutputTree.Add(0, One(Name.Text()));
+      if (FFileNameRules::IsAllowed(Name.Text())) {
+        Listing.Folders.Add(FListedFolder{Root.OutputPath, 0, Name, Root.Output});
+      } else {
+        Root.Refusal = NameNotAllowed;
+      }
     }
     if (const std::shared_ptr<IOpenFolder> Opened = Listing.InputTree.Open(0)) {
       RootResolved = Files.ResolveFolderPath(*Opened);

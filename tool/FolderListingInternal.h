@@ -58,10 +58,10 @@ struct FFolderListing {
 // run, not handled: <path>.\n" is printed at once. An InputFolder without a trailing separator
 // brings its own name into the output paths. A file whose path would not stay below its root is
 // refused too. Names the output's system cannot hold (FFileNameRules: on Windows a trailing dot or
-// space, a device name, a character Windows names cannot hold) are refused with "Error: name not
-// allowed on Windows: <path>.\n", and of names that system takes for one (on Windows, names that
-// differ only in letter case) every one after the first of its folder with "Error: output name
-// collides with another file: <path>.\n"; a folder refused so is not made, and every file below
-// it is refused with the same message.
+// space, a device name, a character Windows names cannot hold), the input folder's own name
+// included, are refused with "Error: name not allowed on Windows: <path>.\n", and of names that
+// system takes for one (on Windows, names that differ only in letter case) every one after the
+// first of its folder with "Error: output name collides with another file: <path>.\n"; a folder
+// refused so is not made, and every file below it is refused with the same message.
 void ListFolderTree(const FWideString& InputFolder, const FWideString& OutputFolder,
                     FFolderListing& Listing);

@@ -603,10 +603,16 @@ const FCase Cases[] = {
        ExpectOutput(F / "out/v1./a.qh", "in the dotted folder");
        ExpectOutput(F / "out/v1a.qh", "beside it");
      }},
-    {"HostileDottedOutputFolder", Title("in.qh", "w/Backup v2./notes.txt"), OneFile,
+    // Windows cannot hold a folder name that ends in a dot: the folder is not made there.
+    {"HostileDottedOutputFolder", Title("in.qh", "w/Backup v2./notes.txt"),
+     QUARNEL_PLATFORM_WINDOWS ? FileWriter + NoFiles : OneFile,
      [](const fs::path& F) { Put(F / "in.qh", MakeQuillholdFile(TitleFile(Text))); },
      [](const fs::path& F) {
-       ExpectOutput(F / "w/Backup v2./notes.txt", Text);
+       if (QUARNEL_PLATFORM_WINDOWS) {
+         EXPECT_TRUE(fs::is_empty(F / "w"));
+       } else {
+         ExpectOutput(F / "w/Backup v2./notes.txt", Text);
+       }
        EXPECT_FALSE(fs::exists(F / "w/Backup v2notes.txt"));
      }},
     // A file name holding "-basedir=" moves no base folder.

@@ -55,8 +55,9 @@ TEST(FolderListingTest, RefusesNamesThatLeaveTheTree) {
       {u"../../x", true},
       {u"sub/../../x", true},
       {u"..\\..\\x", bWindows},
-      {u"v1.", false},
-      {u"...", false},
+      // Windows cannot hold a name that ends in a dot: refused there as not allowed.
+      {u"v1.", bWindows},
+      {u"...", bWindows},
       // Windows reads two names here, the second still inside.
       {u"back\\slash", false},
   };

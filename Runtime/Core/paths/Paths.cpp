@@ -65,6 +65,43 @@ bool HasDriveColon(const FWideString& Component) {
   return Component.Length() >= 2 && Component[1] == u':';
 }
 
+// Index after Count names from Index on, each with the '/'s before it.
+int32 SkipNames(const FWideString& Path, int32 Index, int32 Count) {
+  for (int32 Name = 0; Name < Count && Index < Path.Length(); ++Name) {
+    while (Index < Path.Length() && Path[Index] == u'/') {
+      ++Index;
+    }
+    while (Index < Path.Length() && Path[Index] != u'/') {
+      ++Index;
+    }
+  }
+  return Index;
+}
+
+// On Windows, the length of a path's root, which no ".." climbs above, as Win32 keeps it: "C:",
+// "//server/share", the same after "//?/" or "//./" ("//?/C:", "//?/UNC/server/share"), and 0
+// for one leading '/' (the current drive's root). -1 for a relative path, and on every other
+// system, where what "/.." and "//x" mean is POSIX's business.
+int32 FindRootLength(const FWideString& Path) {
+  if (!QUARNEL_PLATFORM_WINDOWS || Path.IsEmpty()) {
+    return -1;
+  }
+  if (Path.HasPrefix(u"//?/") || Path.HasPrefix(u"//./")) {
+    const bool bShare = CompareNoCaseN(Path.Text() + 4, u"UNC/", 4) == 0;
+    return SkipNames(Path, bShare ? 8 : 4, bShare ? 2 : 1);
+  }
+  if (Path.HasPrefix(u"//")) {
+    return SkipNames(Path, 2, 2);
+  }
+  if (Path[0] == u'/') {
+    return 0;
+  }
+  const bool bDrive = Path.Length() >= 2 && Path[1] == u':' &&
+                      std::iswalpha(static_cast<wint_t>(Path[0])) != 0 &&
+                      (Path.Length() == 2 || Path[2] == u'/');
+  return bDrive ? 2 : -1;
+}
+
 }  // namespace
 
 bool IsAbsolutePath(const TCHAR* Path) {
@@ -111,19 +148,22 @@ FWideString MakeFullPath(const TCHAR* Path, const TCHAR* BaseFolder) {
 }
 
 bool CollapseDotSegments(FWideString& Path) {
+  // The root's own text is never taken for segments: "//./C:" is no "." segment.
+  const int32 Root = FindRootLength(Path);
+  const int32 Names = Root < 0 ? 0 : Root;
   while (!Path.IsEmpty()) {
     const TCHAR* Text = Path.Text();
     const int32 Length = Path.Length();
     if (Length >= 2 && Text[0] == u'.' && Text[1] == u'.') {
       return false;
     }
-    if (Length >= 3 && Text[0] == u'/' && Text[1] == u'.' && Text[2] == u'.') {
+    if (Root < 0 && Length >= 3 && Text[0] == u'/' && Text[1] == u'.' && Text[2] == u'.') {
       return false;
     }
 
     // The first "/.." that is a whole segment; "/..name" is a name and is passed over.
     int32 Climb = -1;
-    for (int32 Index = 0; Index + 3 <= Length; ++Index) {
+    for (int32 Index = Names; Index + 3 <= Length; ++Index) {
       if (Text[Index] == u'/' && Text[Index + 1] == u'.' && Text[Index + 2] == u'.' &&
           (Index + 3 == Length || Text[Index + 3] == u'/')) {
         Climb = Index;
@@ -154,6 +194,10 @@ bool CollapseDotSegments(FWideString& Path) {
       break;
     }
 
+    // A ".." at the root stays there; the root keeps the '/' after it.
+    if (Root >= 0 && Start <= Root) {
+      Start = Root + (Climb + 3 == Length ? 1 : 0);
+    }
     for (int32 Index = Start; Index < Climb; ++Index) {
       if (Text[Index] == u':') {
         return false;
@@ -164,14 +208,14 @@ bool CollapseDotSegments(FWideString& Path) {
 
   // A "." segment goes with the '/' after it; a name that merely ends in a dot ("v1./a") is kept.
   bool bHasDotSegment = false;
-  for (int32 Index = 0; Index + 1 < Path.Length(); ++Index) {
+  for (int32 Index = Names; Index + 1 < Path.Length(); ++Index) {
     bHasDotSegment |= IsDotSegment(Path, Index);
   }
   if (bHasDotSegment) {
     FWideString Result;
     const TCHAR* Text = Path.Text();
     int32 Begin = 0;
-    for (int32 Index = 0; Index + 1 < Path.Length(); ++Index) {
+    for (int32 Index = Names; Index + 1 < Path.Length(); ++Index) {
       if (IsDotSegment(Path, Index)) {
         Result.AppendRange(Text + Begin, Index - Begin);
         Begin = Index + 2;

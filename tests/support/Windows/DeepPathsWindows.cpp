@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "../DeepPaths.h"
+#include "ExactPath.h"
 
 namespace fs = std::filesystem;
 
@@ -162,7 +163,8 @@ bool RemoveDeepTree(const std::filesystem::path& Root) {
       }
     }
   }
+  // Exactly, so that names Win32 would change (a trailing dot, a device name) go too.
   std::error_code Error;
-  fs::remove_all(Root, Error);
+  fs::remove_all(ExactPath(Root), Error);
   return !Error;
 }

@@ -57,7 +57,9 @@ class FPhysicalFileLayer : public IPlatformFileLayer {
   bool ResolveLinkAt(IOpenFolder& Folder, const TCHAR* Name, FWideString& Target, EEntryKind& Kind,
                      FEntryIdentity& Identity) override;
 
-  // The text handed to the system for Path: full, '/' separators, runs of '/' squashed, and for a
-  // folder one trailing '/' removed.
+  // The text handed to the system for Path: full, runs of '/' squashed, and for a folder one
+  // trailing '/' removed. On Windows '\\' separators, always after \\?\ (\\?\UNC\ for a share), so
+  // that Win32 takes every name as it is: no trailing dot or space stripped, no device name
+  // mapped; a "." at the end is dropped, and "\\?\" or "\\.\" given in Path is replaced.
   static FWideString MakeSystemPath(const TCHAR* Path, bool bFolder);
 };

@@ -31,7 +31,10 @@ inline FWideString MakeFullPath(const FWideString& Path) {
 
 // Removes "segment/.." pairs, then every "." segment that stands alone before a '/'. Only whole
 // segments count: "v1./a", "a." and "..." keep every byte. False, with the work done so far kept,
-// when a ".." would climb above the start or across a drive's ':'.
+// when a ".." would climb above the start or across a drive's ':'. On Windows a ".." at a root
+// stays there, as Win32 keeps it: "C:/../x" is "C:/x", "//server/share/../x" is
+// "//server/share/x", and so after "//?/" and "//./" ("//?/C:", "//?/UNC/server/share"), whose
+// text is the root's and no segment; one leading '/' is a root too.
 bool CollapseDotSegments(FWideString& Path);
 
 // '/' separators and one trailing '/' removed, unless the text ends in "//" or ":/".

@@ -10,19 +10,26 @@
 
 namespace {
 
-// CON, PRN, AUX, NUL, COM1-COM9 and LPT1-LPT9, the part before the first dot compared.
+// CON, PRN, AUX, NUL, and COM or LPT with a digit or a superscript 1, 2 or 3: the part before the
+// first dot compared, without the spaces that end it, as Win32 maps "nul .txt" to the device too.
 bool IsDeviceName(const TCHAR* Name) {
   int32 Stem = 0;
   while (Name[Stem] != 0 && Name[Stem] != u'.') {
     ++Stem;
+  }
+  while (Stem > 0 && Name[Stem - 1] == u' ') {
+    --Stem;
   }
   for (const TCHAR* Device : {u"CON", u"PRN", u"AUX", u"NUL"}) {
     if (Stem == 3 && CompareNoCaseN(Name, Device, 3) == 0) {
       return true;
     }
   }
+  const TCHAR Digit = Stem == 4 ? Name[3] : 0;
+  const bool bDigit = (Digit >= u'0' && Digit <= u'9') || Digit == u'\u00b9' ||
+                      Digit == u'\u00b2' || Digit == u'\u00b3';
   for (const TCHAR* Device : {u"COM", u"LPT"}) {
-    if (Stem == 4 && CompareNoCaseN(Name, Device, 3) == 0 && Name[3] >= u'1' && Name[3] <= u'9') {
+    if (bDigit && CompareNoCaseN(Name, Device, 3) == 0) {
       return true;
     }
   }

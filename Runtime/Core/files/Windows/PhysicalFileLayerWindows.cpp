@@ -1,5 +1,5 @@
-// The physical file layer over the Windows file calls: wide system paths with '\\' separators and
-// the long-path prefix where needed, positioned reads and writes through an OVERLAPPED record.
+// The physical file layer over the Windows file calls: wide system paths with '\\' separators,
+// always in the \\?\ form, positioned reads and writes through an OVERLAPPED record.
 // The path operations and their forms for names in an open folder share one implementation each,
 // taking the system path.
 #include "../MappedViewInternal.h"
@@ -8,14 +8,13 @@
 #include "Windows/WideCall.h"
 #include "Windows/WindowsHeaders.h"
 #include "containers/Array.h"
+#include "files/FileNameRules.h"
 #include "files/LastErrorCode.h"
 #include "files/PhysicalFileLayer.h"
 #include "paths/Paths.h"
+#include "strings/TextCompare.h"
 
 namespace {
-
-// Longer system paths need the \\?\ prefix, which lifts the limit to 32767 code units.
-constexpr int32 LongestPlainPath = 260;
 
 static_assert(FILE_ATTRIBUTE_DIRECTORY == 0x10 && FILE_ATTRIBUTE_READONLY == 1 &&
                   FILE_ATTRIBUTE_NORMAL == 0x80,
@@ -32,6 +31,14 @@ class FSystemPath {
   FSystemPath(IOpenFolder& Folder, const TCHAR* Name)
       : Text(FWindowsOpenFolder::Of(Folder).MakeSystemPathOf(Name)) {}
   const wchar_t* Get() const { return AsWideCall(Text.Text()); }
+  // The last name: what follows the last '\\'.
+  const TCHAR* Name() const {
+    int32 Start = Text.Length();
+    while (Start > 0 && Text[Start - 1] != u'\\') {
+      --Start;
+    }
+    return Text.Text() + Start;
+  }
 
  private:
   FWideString Text;
@@ -354,15 +361,17 @@ class FWindowsMappedFile final : public IMappedFile {
 // Opens System for reading. Only files on a disk can be read this way: a reader goes by the size
 // and reads at positions, and a console or a pipe has neither. A folder does not open without
 // backup semantics. With FILE_FLAG_OPEN_REPARSE_POINT in Flags a link is opened as itself, and
-// refused.
+// refused. Delete sharing lets an output be renamed over its own input while the input is read;
+// writers are shared with only when bAllowWrite says so.
 std::unique_ptr<IOpenFile> OpenReadable(const FSystemPath& System, bool bAllowWrite, DWORD Flags) {
   const bool bRefuseLink = (Flags & FILE_FLAG_OPEN_REPARSE_POINT) != 0;
   if (bRefuseLink && IsLinkName(System)) {
     return RefuseLink();
   }
-  FScopedHandle File(CreateFileW(System.Get(), GENERIC_READ,
-                                 FILE_SHARE_READ | (bAllowWrite ? FILE_SHARE_WRITE : 0), nullptr,
-                                 OPEN_EXISTING, Flags, nullptr));
+  FScopedHandle File(
+      CreateFileW(System.Get(), GENERIC_READ,
+                  FILE_SHARE_READ | FILE_SHARE_DELETE | (bAllowWrite ? FILE_SHARE_WRITE : 0),
+                  nullptr, OPEN_EXISTING, Flags, nullptr));
   if (!File.IsValid()) {
     return nullptr;
   }
@@ -377,7 +386,20 @@ std::unique_ptr<IOpenFile> OpenReadable(const FSystemPath& System, bool bAllowWr
   return std::make_unique<FWindowsOpenFile>(std::move(File));
 }
 
+// Through \\?\ the system makes and renames to any name as given; a name Windows cannot hold (see
+// FFileNameRules) is never given here, only found. Sets the last error code when it refuses.
+bool RefuseName(const FSystemPath& System) {
+  if (FFileNameRules::IsAllowed(System.Name())) {
+    return false;
+  }
+  SetLastErrorCode(ERROR_INVALID_NAME);
+  return true;
+}
+
 std::unique_ptr<IOpenFile> CreateNew(const FSystemPath& System) {
+  if (RefuseName(System)) {
+    return nullptr;
+  }
   // CREATE_NEW refuses any existing name, a link even when it dangles. Delete sharing lets the
   // console control handler remove the file while its writer still holds it, and DELETE access
   // lets the writer mark it to go when it is closed (SetDeleteOnClose).
@@ -391,12 +413,16 @@ std::unique_ptr<IOpenFile> CreateNew(const FSystemPath& System) {
 
 // MoveFileW never replaces.
 bool PlaceEntry(const FSystemPath& To, const FSystemPath& From) {
-  return MoveFileW(From.Get(), To.Get()) != 0;
+  return !RefuseName(To) && MoveFileW(From.Get(), To.Get()) != 0;
 }
 
 bool ReplaceEntry(const FSystemPath& To, const FSystemPath& From) {
   // MoveFileExW replaces neither a folder nor a read-only file; said here before it is asked, as
-  // the other systems' layer does. A device (NUL, CON) opens like a file and is never replaced.
+  // the other systems' layer does. A device (given as \\.\pipe\x, say) opens like a file and is
+  // never replaced.
+  if (RefuseName(To)) {
+    return false;
+  }
   const DWORD Attributes = GetFileAttributesW(To.Get());
   if (Attributes != INVALID_FILE_ATTRIBUTES &&
       (Attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
@@ -415,8 +441,14 @@ bool DeleteEntry(const FSystemPath& System) {
   return !IsReadOnlyFile(System) && DeleteFileW(System.Get()) != 0;
 }
 
+// A folder that is there already counts as made, whatever its name (see RefuseName).
 bool CreateFolder(const FSystemPath& System) {
-  return CreateDirectoryW(System.Get(), nullptr) != 0 || GetLastError() == ERROR_ALREADY_EXISTS;
+  const DWORD Attributes = GetFileAttributesW(System.Get());
+  if (Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return true;
+  }
+  return !RefuseName(System) &&
+         (CreateDirectoryW(System.Get(), nullptr) != 0 || GetLastError() == ERROR_ALREADY_EXISTS);
 }
 
 bool FlushFolder(const FSystemPath& System) {
@@ -437,22 +469,44 @@ FEntryInfo QueryInfo(const FSystemPath& System) {
 }  // namespace
 
 FWideString FPhysicalFileLayer::MakeSystemPath(const TCHAR* Path, bool bFolder) {
-  FWideString System = MakeFullPath(Path ? Path : u"");
-  if (bFolder) {
-    NormalizeFolderPath(System);
+  FWideString Full = MakeFullPath(Path ? Path : u"");
+  // One leading '/' is the root of the current folder's drive, which Win32 finds; the rest stays
+  // as the rules left it.
+  if (Full[0] == u'/' && !Full.HasPrefix(u"//")) {
+    wchar_t Root[MAX_PATH] = {};
+    const DWORD Length = GetFullPathNameW(L"\\", MAX_PATH, Root, nullptr);
+    if (Length > 0 && Length < MAX_PATH) {
+      FWideString Rooted(FromWideCall(Root));
+      JoinPath(Rooted, Full.Text() + 1);
+      return MakeSystemPath(Rooted.Text(), bFolder);
+    }
   }
-  const bool bNetwork = System.Length() >= 2 && System[0] == u'/' && System[1] == u'/';
-  SquashSlashRuns(System);
-  FWideString Result(bNetwork ? u"\\" : u"");
-  Result += System;
-  Result.ReplaceAll(u"/", u"\\");
-  if (Result.Length() <= LongestPlainPath) {
-    return Result;
+  // A "." left at the end names the folder it follows, as Win32 would take it.
+  const bool bDotAtEnd =
+      Full.Length() >= 2 && Full[Full.Length() - 1] == u'.' && Full[Full.Length() - 2] == u'/';
+  if (bDotAtEnd) {
+    Full = FWideString(Full.Text(), Full.Length() - 1);
   }
-  // \\server\share\... becomes \\?\UNC\server\share\...
-  FWideString Long(bNetwork ? u"\\\\?\\UNC" : u"\\\\?\\");
-  Long += bNetwork ? FWideString(Result.Text() + 1) : Result;
-  return Long;
+  if (bFolder || bDotAtEnd) {
+    NormalizeFolderPath(Full);
+  }
+  // "//?/" and "//./" given by the user stand for the path that follows them ("UNC/" then a
+  // share's), which gets the same prefix as every other.
+  int32 Start = 0;
+  bool bNetwork = false;
+  if (Full.HasPrefix(u"//?/") || Full.HasPrefix(u"//./")) {
+    bNetwork = CompareNoCaseN(Full.Text() + 4, u"UNC/", 4) == 0;
+    Start = bNetwork ? 8 : 4;
+  } else if (Full.HasPrefix(u"//")) {
+    bNetwork = true;
+    Start = 2;
+  }
+  FWideString Rest(Full.Text() + Start);
+  SquashSlashRuns(Rest);
+  Rest.ReplaceAll(u"/", u"\\");
+  FWideString System(bNetwork ? u"\\\\?\\UNC\\" : u"\\\\?\\");
+  System += Rest;
+  return System;
 }
 
 bool FPhysicalFileLayer::IsFilePresent(const TCHAR* Path) {
@@ -553,7 +607,7 @@ std::unique_ptr<IOpenFile> FPhysicalFileLayer::OpenForReadUnbuffered(const TCHAR
 std::unique_ptr<IOpenFile> FPhysicalFileLayer::OpenForWrite(const TCHAR* Path, bool bAppend,
                                                             bool bAllowRead) {
   const FSystemPath System(Path, false);
-  if (IsReadOnlyFile(System)) {
+  if (IsReadOnlyFile(System) || RefuseName(System)) {
     return nullptr;
   }
   FScopedHandle File(CreateFileW(System.Get(), GENERIC_WRITE | (bAllowRead ? GENERIC_READ : 0),
@@ -623,7 +677,7 @@ namespace {
 template <typename EntryFunction>
 bool ListNames(const TCHAR* Folder, EntryFunction&& Entry) {
   FWideString Pattern(Folder);
-  JoinPath(Pattern, u"*.*");
+  JoinPath(Pattern, u"*");
   const FSystemPath System(Pattern.Text(), false);
   WIN32_FIND_DATAW Found{};
   const HANDLE Search = FindFirstFileW(System.Get(), &Found);

@@ -32,6 +32,23 @@ TEST(PathsTest, IsAbsolutePath) {
   }
 }
 
+// "C:x" and "C:" lean on a folder Windows keeps per drive; elsewhere they are names.
+TEST(PathsTest, IsDriveRelativePath) {
+  struct FCase {
+    const TCHAR* Path;
+    bool bDriveRelative;
+  };
+  const FCase Cases[] = {
+      {u"C:x", bWindows}, {u"c:", bWindows},      {u"C:..\\x", bWindows}, {u"C:/x", false},
+      {u"C:\\x", false},  {u"\\\\srv\\s", false}, {u"1:x", false},        {u"x", false},
+      {u"", false},       {nullptr, false},       {u"ab:x", false},
+  };
+  for (const FCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "row " << (&C - Cases));
+    EXPECT_EQ(IsDriveRelativePath(C.Path), C.bDriveRelative);
+  }
+}
+
 TEST(PathsTest, MakeFullPath) {
   struct FCase {
     const TCHAR* Path;
@@ -50,6 +67,16 @@ TEST(PathsTest, MakeFullPath) {
       {u"w/Backup v2./notes.txt", u"/base/", "/base/w/Backup v2./notes.txt"},
       {u"", u"", "/"},
       {u"a", u"/x//", "/x//a"},
+      // On Windows a ".." never climbs above a drive's or a share's root, in any of its forms.
+      {u"C:\\..\\x", u"/base/", Either("C:\\..\\x", "C:/x")},
+      {u"\\\\srv\\share\\..\\x", u"/base/", Either("/base/\\\\srv\\share\\..\\x", "//srv/share/x")},
+      {u"\\\\srv\\share\\a\\..\\..\\..\\x", u"/base/",
+       Either("/base/\\\\srv\\share\\a\\..\\..\\..\\x", "//srv/share/x")},
+      {u"\\\\?\\UNC\\srv\\share\\..\\x", u"/base/",
+       Either("/base/\\\\?\\UNC\\srv\\share\\..\\x", "//?/UNC/srv/share/x")},
+      {u"\\\\.\\C:\\.\\..\\x", u"/base/", Either("/base/\\\\.\\C:\\.\\..\\x", "//./C:/x")},
+      {u"..\\..\\..\\x", u"C:/base/", Either("C:/base/..\\..\\..\\x", "C:/x")},
+      {u"//srv/share/../x", u"/base/", Either("//srv/x", "//srv/share/x")},
   };
   for (const FCase& C : Cases) {
     SCOPED_TRACE(testing::Message() << "row " << (&C - Cases));
@@ -67,7 +94,6 @@ TEST(PathsTest, CollapseDotSegments) {
       {u"C:/a/b/../c", "C:/a/c", true},
       {u"C:/a/b/./../c", "C:/a/c", true},
       {u"C:/a/./c", "C:/a/c", true},
-      {u"C:/..", "C:/..", false},
       {u"a/../b", "/b", true},
       {u"a./b", "a./b", true},
       {u"in/v1./a.qh", "in/v1./a.qh", true},
@@ -78,11 +104,20 @@ TEST(PathsTest, CollapseDotSegments) {
       {u"/a/b/..", "/a", true},
       {u"/a/..b/c", "/a/..b/c", true},
       {u"../x", "../x", false},
-      {u"/../x", "/../x", false},
+      {u"/../x", Either("/../x", "/x"), bWindows},
       // Work done before the refusal is kept.
       {u"x/../../y", "/../y", false},
       {u"/a/b/c/../../d", "/a/d", true},
       {u"", "", true},
+      // Windows keeps a ".." at a root there, the root's '/' included.
+      {u"C:/..", Either("C:/..", "C:/"), bWindows},
+      {u"C:/a/../../x", Either("C:/../x", "C:/x"), bWindows},
+      {u"C:/a/..", Either("C:", "C:/"), true},
+      {u"//srv/share/..", Either("//srv", "//srv/share/"), true},
+      {u"//srv/share/a/../../b", Either("//srv/b", "//srv/share/b"), true},
+      {u"//?/C:/./../x", Either("//?/C:/./../x", "//?/C:/x"), bWindows},
+      {u"//./UNC/srv/share/../x", Either("//UNC/srv/x", "//./UNC/srv/share/x"), true},
+      {u"/a/../..", Either("/..", "/"), bWindows},
   };
   for (const FCase& C : Cases) {
     SCOPED_TRACE(testing::Message() << "row " << (&C - Cases));

@@ -10,8 +10,10 @@
 
 #include "../PhysicalFileLayerFixture.h"
 #include "FileContents.h"
+#include "Windows/ExactPath.h"
 #include "Windows/ScopedHandle.h"
 #include "Windows/WideCall.h"
+#include "Windows/WineHost.h"
 // After windows.h, whose types it uses.
 #include <winioctl.h>
 #include "files/LastErrorCode.h"
@@ -26,6 +28,10 @@ std::u16string Backslashed(std::u16string Text) {
     Char = Char == u'/' ? u'\\' : Char;
   }
   return Text;
+}
+
+std::filesystem::path AsPath(const FWideString& Path) {
+  return std::filesystem::path(AsWideCall(Path.Text()));
 }
 
 DWORD AttributesOf(const FWideString& Path) {
@@ -96,90 +102,107 @@ bool MakeJunction(const FWideString& Link, const FWideString& Target) {
          IsReparsePoint(Link);
 }
 
-// Under Wine, starts the host's Program with Options and the host's names of Paths; false
-// elsewhere, or when it cannot start. Wine starts a host program as it starts any other, but hands
-// back no process to wait for: the caller waits for what the program does.
-bool StartOnHost(const char* Program, const char16_t* Options,
-                 std::initializer_list<FWideString> Paths) {
-  using FHostName = char*(CDECL*)(const wchar_t*);
-  using FName = wchar_t*(CDECL*)(const char*);
-  const HMODULE Kernel = GetModuleHandleW(L"kernel32.dll");
-  const auto HostName = reinterpret_cast<FHostName>(
-      reinterpret_cast<void*>(GetProcAddress(Kernel, "wine_get_unix_file_name")));
-  const auto Name = reinterpret_cast<FName>(
-      reinterpret_cast<void*>(GetProcAddress(Kernel, "wine_get_dos_file_name")));
-  if (HostName == nullptr || Name == nullptr) {
-    return false;
-  }
-  std::u16string Command = std::u16string(WideText(Program).Text()) + u" " + Options;
-  for (const FWideString& Path : Paths) {
-    char* Host = HostName(AsWideCall(Path.Text()));
-    Command += u" \"" + std::u16string(WideText(Host != nullptr ? Host : "").Text()) + u"\"";
-    HeapFree(GetProcessHeap(), 0, Host);
-  }
-  wchar_t* Executable = Name(Program);
-  STARTUPINFOW Startup{};
-  Startup.cb = sizeof(Startup);
-  PROCESS_INFORMATION Process{};
-  const bool bStarted = Executable != nullptr &&
-                        CreateProcessW(Executable, AsWideCall(Command.data()), nullptr, nullptr,
-                                       FALSE, 0, nullptr, nullptr, &Startup, &Process);
-  HeapFree(GetProcessHeap(), 0, Executable);
-  const FScopedHandle Child(bStarted ? Process.hProcess : nullptr);
-  const FScopedHandle Thread(bStarted ? Process.hThread : nullptr);
-  return bStarted;
-}
-
-// Whether Done() comes true within ten seconds.
-template <typename DoneFunction>
-bool Eventually(DoneFunction&& Done) {
-  for (int32 Tries = 0; Tries < 1000; ++Tries) {
-    if (Done()) {
-      return true;
-    }
-    Sleep(10);
-  }
-  return false;
-}
-
 }  // namespace
 
+// Every path reaches the system in the \\?\ form, at any length, so that Win32 takes each name
+// exactly as given; the path rules have done the "." and ".." work before.
 TEST_F(PhysicalFileLayerTest, MakeSystemPath) {
   const std::u16string Base = Backslashed(GetBaseFolder());
-  // "C:\" and the name: 260 code units in all pass as they are, one more takes the prefix.
+  // What one leading '/' stands for: the root of the current folder's drive.
+  wchar_t Root[MAX_PATH] = {};
+  ASSERT_GT(GetFullPathNameW(L"\\", MAX_PATH, Root, nullptr), 0u);
+  const std::u16string DriveRoot = FromWideCall(Root);
   const std::u16string Name257(257, u'x');
-  const std::u16string Share249(249, u'y');
   struct FCase {
     std::u16string Path;
     bool bFolder;
     std::u16string Expected;
   };
   const FCase Cases[] = {
-      {u"a.bin", false, Base + u"a.bin"},
-      {u"C:/a//b\\c/", true, u"C:\\a\\b\\c"},
-      {u"C:/a//b\\c/", false, u"C:\\a\\b\\c\\"},
-      {u"C:/", true, u"C:\\"},
-      {u"//srv//share/x", false, u"\\\\srv\\share\\x"},
-      {u"C:/" + Name257, false, u"C:\\" + Name257},
-      {u"C:/" + Name257 + u"x", false, u"\\\\?\\C:\\" + Name257 + u"x"},
-      {u"//srv/share/" + Share249, false, u"\\\\?\\UNC\\srv\\share\\" + Share249},
+      {u"a.bin", false, u"\\\\?\\" + Base + u"a.bin"},
+      {u"C:/a//b\\c/", true, u"\\\\?\\C:\\a\\b\\c"},
+      {u"C:/a//b\\c/", false, u"\\\\?\\C:\\a\\b\\c\\"},
+      {u"C:/", true, u"\\\\?\\C:\\"},
+      {u"C:/" + Name257, false, u"\\\\?\\C:\\" + Name257},
+      {u"//srv//share/x", false, u"\\\\?\\UNC\\srv\\share\\x"},
+      {u"\\\\srv\\share\\..\\x", false, u"\\\\?\\UNC\\srv\\share\\x"},
+      {u"C:\\..\\x", false, u"\\\\?\\C:\\x"},
+      {u"C:/dir/out.txt. ", false, u"\\\\?\\C:\\dir\\out.txt. "},
+      {u"C:/dir/NUL", false, u"\\\\?\\C:\\dir\\NUL"},
+      {u"C:/dir/.", false, u"\\\\?\\C:\\dir"},
+      {u"C:/dir/./", true, u"\\\\?\\C:\\dir"},
+      {u"/x/y", false, u"\\\\?\\" + DriveRoot + u"x\\y"},
+      // Given in either form, the prefix is taken for what it stands for.
+      {u"\\\\?\\C:\\a\\..\\b", false, u"\\\\?\\C:\\b"},
+      {u"\\\\.\\C:\\a", false, u"\\\\?\\C:\\a"},
+      {u"//?/unc/srv/share/../x", false, u"\\\\?\\UNC\\srv\\share\\x"},
+      {u"\\\\.\\NUL", false, u"\\\\?\\NUL"},
   };
   for (const FCase& C : Cases) {
     SCOPED_TRACE(testing::Message() << "row " << (&C - Cases));
     const FWideString System = FPhysicalFileLayer::MakeSystemPath(C.Path.c_str(), C.bFolder);
-    EXPECT_EQ(std::u16string(System.Text()), C.Expected);
+    EXPECT_EQ(Utf8Text(System), Utf8Text(C.Expected.c_str()));
   }
 }
 
-// A device answers to its name in any folder, and is neither read as a file nor replaced.
+// A device answers only to its device path (\\.\NUL): it is neither read as a file nor replaced.
+// Its name in a folder is one that Windows cannot hold, never made there.
 TEST_F(PhysicalFileLayerTest, DevicesAreNoFiles) {
   WriteFileText(Temp / "new.bin", "N");
-  for (const char* Device : {"NUL", "nul", "CON"}) {
-    SCOPED_TRACE(Device);
-    EXPECT_FALSE(Layer.OpenForRead(At(Device).Text(), false));
-    EXPECT_FALSE(Layer.ReplaceOneFile(At(Device).Text(), At("new.bin").Text()));
+  for (const FWideString& Device : {FWideString(u"\\\\.\\NUL"), FWideString(u"\\\\.\\CON"),
+                                    At("NUL"), At("nul.txt"), At("CON")}) {
+    SCOPED_TRACE(Utf8Text(Device));
+    EXPECT_FALSE(Layer.OpenForRead(Device.Text(), false));
+    EXPECT_FALSE(Layer.ReplaceOneFile(Device.Text(), At("new.bin").Text()));
     EXPECT_EQ(ReadFileText(Temp / "new.bin"), "N");
   }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Temp.Path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+// Names that Windows cannot hold, made by another system (WSL, an archive), are found, listed and
+// read exactly; the layer never makes one, nor renames a file to one.
+TEST_F(PhysicalFileLayerTest, NamesWindowsCannotHoldAreFoundNeverMade) {
+  std::filesystem::create_directories(Temp / "dir");
+  const std::filesystem::path Dir = ExactPath(Temp / "dir");
+  const char* const Made[] = {"con", "report.qh ", "report.qh."};
+  for (const char* Name : Made) {
+    WriteFileText(Dir / Name, Name);
+  }
+  std::filesystem::create_directory(Dir / "prn");
+  WriteFileText(Temp / "dir/plain.bin", "p");
+  const std::unique_ptr<IOpenFolder> Folder = Layer.OpenFolder(At("dir").Text());
+  ASSERT_TRUE(Folder);
+  std::vector<std::string> Listed;
+  EXPECT_TRUE(Layer.VisitFolderAt(*Folder, [&](const TCHAR* Name, EEntryKind) {
+    Listed.push_back(Utf8Text(Name));
+    return true;
+  }));
+  std::sort(Listed.begin(), Listed.end());
+  EXPECT_EQ(Listed,
+            (std::vector<std::string>{"con", "plain.bin", "prn", "report.qh ", "report.qh."}));
+  for (const char* Name : Made) {
+    SCOPED_TRACE(Name);
+    const std::unique_ptr<IOpenFile> File = Layer.OpenForReadAt(*Folder, WideText(Name).Text());
+    ASSERT_TRUE(File);
+    EXPECT_EQ(File->FileLength(), static_cast<int64>(strlen(Name)));
+    EXPECT_FALSE(Layer.PlaceFileAt(*Folder, u"x.", u"plain.bin"));
+    EXPECT_FALSE(Layer.ReplaceFileAt(*Folder, WideText(Name).Text(), u"plain.bin"));
+  }
+  EXPECT_TRUE(Layer.CreateFolderAt(*Folder, u"prn"));
+  for (const char16_t* Name : {u"new.", u"new ", u"aux", u"lpt1.log"}) {
+    SCOPED_TRACE(Utf8Text(Name));
+    SetLastErrorCode(0);
+    EXPECT_FALSE(Layer.CreateFolderAt(*Folder, Name));
+    EXPECT_EQ(GetLastErrorCode(), ERROR_INVALID_NAME);
+    EXPECT_FALSE(Layer.CreateNewFileAt(*Folder, Name));
+    EXPECT_FALSE(Layer.OpenForWrite(JoinPaths(At("dir"), FWideString(Name)).Text(), false, false));
+  }
+  EXPECT_EQ(ReadFileText(Temp / "dir/plain.bin"), "p");
+  EXPECT_EQ(Listed.size(),
+            static_cast<size_t>(std::distance(std::filesystem::directory_iterator(Dir),
+                                              std::filesystem::directory_iterator())));
 }
 
 // Another holder that does not share deletion keeps the file from being deleted or replaced.
@@ -197,6 +220,40 @@ TEST_F(PhysicalFileLayerTest, FileHeldWithoutDeleteSharing) {
   Holder.Close();
   EXPECT_TRUE(Layer.ReplaceOneFile(At("held.bin").Text(), At("new.bin").Text()));
   EXPECT_EQ(ReadFileText(Temp / "held.bin"), "N");
+}
+
+// An input is read with delete sharing: the rename of an output over it may take it while it is
+// still open. A file another handle holds for writing is still refused unless writing is shared.
+TEST_F(PhysicalFileLayerTest, ReadersShareDeletionNotWriting) {
+  WriteFileText(Temp / "in.bin", "old");
+  const auto OpenOther = [&](DWORD Access) {
+    return FScopedHandle(CreateFileW(AsWideCall(At("in.bin").Text()), Access,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  };
+  std::unique_ptr<IOpenFile> Reader = Layer.OpenForRead(At("in.bin").Text(), false);
+  ASSERT_TRUE(Reader);
+  EXPECT_TRUE(OpenOther(DELETE).IsValid());
+  EXPECT_FALSE(OpenOther(GENERIC_WRITE).IsValid());
+  Reader.reset();
+  const FScopedHandle Writer = OpenOther(GENERIC_WRITE);
+  ASSERT_TRUE(Writer.IsValid());
+  EXPECT_FALSE(Layer.OpenForRead(At("in.bin").Text(), false));
+  EXPECT_TRUE(Layer.OpenForRead(At("in.bin").Text(), true));
+}
+
+// What the delete sharing is for: an output renamed over its input while the input is open.
+TEST_F(PhysicalFileLayerTest, InputOpenForReadingIsReplaced) {
+  if (IsWine()) {
+    GTEST_SKIP() << "Wine replaces no file that any handle has open, whatever its sharing";
+  }
+  WriteFileText(Temp / "in.bin", "old");
+  WriteFileText(Temp / "new.bin", "new");
+  std::unique_ptr<IOpenFile> Reader = Layer.OpenForRead(At("in.bin").Text(), false);
+  ASSERT_TRUE(Reader);
+  EXPECT_TRUE(Layer.ReplaceOneFile(At("in.bin").Text(), At("new.bin").Text()));
+  Reader.reset();
+  EXPECT_EQ(ReadFileText(Temp / "in.bin"), "new");
 }
 
 // The console control handler runs on a thread of its own while the writer still holds the file.
@@ -368,7 +425,7 @@ TEST_F(PhysicalFileLayerTest, ReparsePointsInAnOpenFolder) {
        EEntryKind::File, false},
       {u"host-folder-link",
        [](const FWideString& Link, const FWideString& Sub, const FWideString&) {
-         return StartOnHost("/bin/ln", u"-s", {Sub, Link}) &&
+         return StartOnHost("/bin/ln", {"-s", HostName(AsPath(Sub)), HostName(AsPath(Link))}) &&
                 Eventually([&] { return IsReparsePoint(Link); });
        },
        EEntryKind::Folder, true},
@@ -421,7 +478,7 @@ TEST_F(PhysicalFileLayerTest, ReparsePointsInAnOpenFolder) {
     } else {
       Unplanted += " " + Utf8Text(C.Name);
     }
-    if (C.bHost && StartOnHost("/bin/rm", u"-f", {Link})) {
+    if (C.bHost && StartOnHost("/bin/rm", {"-f", HostName(AsPath(Link))})) {
       EXPECT_TRUE(Eventually([&] { return AttributesOf(Link) == INVALID_FILE_ATTRIBUTES; }));
     }
   }
