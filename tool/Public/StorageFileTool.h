@@ -59,12 +59,10 @@ class FStorageFileTool : public IRuntimeModule {
   // authenticated), so a failure leaves an existing output file as it was. Each takes its own
   // copy of the key, which wipes itself. A file is given by its path, or as a name in an open
   // folder (see FFileSite), which a path converts to.
-  bool DecryptQuillholdFile(const FFileSite& Input, const FFileSite& Output,
-                            FSecretBytes KeyBytes);
+  bool DecryptQuillholdFile(const FFileSite& Input, const FFileSite& Output, FSecretBytes KeyBytes);
   // KeyBytes are already mixed with the user id.
   bool DecryptVornholdFile(const FFileSite& Input, const FFileSite& Output, FSecretBytes KeyBytes);
-  bool EncryptQuillholdFile(const FFileSite& Input, const FFileSite& Output,
-                            FSecretBytes KeyBytes);
+  bool EncryptQuillholdFile(const FFileSite& Input, const FFileSite& Output, FSecretBytes KeyBytes);
   // Decrypt and authenticate the input without writing anything, with the messages of
   // decryption; true when it authenticated.
   bool VerifyQuillholdFile(const FFileSite& Input, FSecretBytes KeyBytes);

@@ -445,9 +445,8 @@ FWideString FFileManagerService::ResolveFolderPath(IOpenFolder& Folder) {
   return Layer().ResolveFolderPath(Folder);
 }
 
-bool FFileManagerService::ResolveLinkAt(IOpenFolder& Folder, const TCHAR* Name,
-                                        FWideString& Target, EEntryKind& Kind,
-                                        FEntryIdentity& Identity) {
+bool FFileManagerService::ResolveLinkAt(IOpenFolder& Folder, const TCHAR* Name, FWideString& Target,
+                                        EEntryKind& Kind, FEntryIdentity& Identity) {
   return Layer().ResolveLinkAt(Folder, Name, Target, Kind, Identity);
 }
 
