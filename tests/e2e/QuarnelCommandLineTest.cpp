@@ -1499,9 +1499,6 @@ TEST(QuarnelInterruptTest, InterruptedRunLeavesNothingBehind) {
 #endif
 
 #if QUARNEL_PLATFORM_POSIX
-// Standard output closed early, as by "| head -1": the messages are lost quietly and the run
-// goes on to the end, every file handled and nothing left behind.
-#if QUARNEL_PLATFORM_POSIX
 // SIGKILL (an out-of-memory kill, a power cut) gives the tool no chance to clean up. What it had
 // in hand had no name yet, so the folder holds exactly what it held before, for a new output and
 // over an existing one alike.
@@ -1752,6 +1749,9 @@ TEST(QuarnelInterruptTest, LeftoverOfAnEarlierRunIsNamedNotTaken) {
   EXPECT_FALSE(fs::exists(WorkingFolder / "out/.Quarnel-0123456789abcdef.tmp"));
 }
 
+#if QUARNEL_PLATFORM_POSIX
+// Standard output closed early, as by "| head -1": the messages are lost quietly and the run
+// goes on to the end, every file handled and nothing left behind.
 TEST(QuarnelInterruptTest, ClosedStandardOutputEndsNothing) {
   FTempFolder WorkingFolder;
   Put(WorkingFolder / "in" / "a.qh", MakeQuillholdFile(TitleFile("first")));
