@@ -3,23 +3,26 @@
 //
 // Who does what, and who owns a slot in each state:
 //
-// | step | by | what |
-// |---|---|---|
-// | publish | a file's owner | counts itself in flight, then, unless stopping, claims a Free slot
-// (Filling), writes the record, makes it Published | | make | the owner | creates the file under
-// the name, then settles: no longer in flight | | clear | the owner | Published to Free; a slot a
-// stop is Removing is waited for, one it has Removed is freed | | stop 1 | the stopper | sets the
-// stop flag: every later publish gives Stopped and makes nothing | | stop 2 | the stopper | waits,
-// up to a bound, until no owner is in flight (between publish and settle) | | stop 3 | the stopper
-// | claims each Published slot (Removing), removes its file, marks it Removed | | stop 4 | the
-// stopper's caller | ends the process as it was asked |
+//   step      by                     what
+//   publish   a file's owner         counts itself in flight; unless stopping, claims a Free
+//                                    slot (Filling), writes the record, makes it Published
+//   make      the owner              creates the file under the name, then settles: no longer
+//                                    in flight
+//   clear     the owner              Published to Free; waits for a slot a stop is Removing,
+//                                    frees one it has Removed
+//   stop 1    the stopper            sets the stop flag: every later publish gives Stopped and
+//                                    makes nothing
+//   stop 2    the stopper            waits, up to a bound, until no owner is in flight (between
+//                                    publish and settle)
+//   stop 3    the stopper            claims each Published slot (Removing), removes its file,
+//                                    marks it Removed
+//   stop 4    the stopper's caller   ends the process as it was asked
 //
-// | state | owned by |
-// |---|---|
-// | Free | nobody: the next publish claims it |
-// | Filling, Published | the owner, which alone writes the record and may clear it |
-// | Removing | the stopper; the owner waits before it closes the record's folder |
-// | Removed | the owner again, which frees it |
+//   state                owned by
+//   Free                 nobody: the next publish claims it
+//   Filling, Published   the owner, which alone writes the record and may clear it
+//   Removing             the stopper; the owner waits before it closes the record's folder
+//   Removed              the owner again, which frees it
 //
 // The flag and the count of owners in flight are sequentially consistent, so that an owner either
 // sees the stop and makes nothing, or is counted before the stopper looks.
