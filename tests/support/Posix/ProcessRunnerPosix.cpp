@@ -381,8 +381,17 @@ FProcessResult RunProcess(const std::filesystem::path& Program,
   }
   const pid_t Child = fork();
   if (Child == 0) {
-    // Only async-signal-safe calls between fork and exec. An ignored signal stays ignored
-    // across exec.
+    // Only async-signal-safe calls between fork and exec. An ignored or blocked signal stays so
+    // across exec, so the child starts with every signal at its default and none blocked, as
+    // from a shell, whatever the test itself was started under (nohup, a background job).
+    struct sigaction Default {};
+    Default.sa_handler = SIG_DFL;
+    for (int Signal = 1; Signal < NSIG; ++Signal) {
+      sigaction(Signal, &Default, nullptr);
+    }
+    sigset_t NoneBlocked;
+    sigemptyset(&NoneBlocked);
+    sigprocmask(SIG_SETMASK, &NoneBlocked, nullptr);
     const int Input = Settings.StandardInput     ? InPipe[0]
                       : Settings.TypedAtTerminal ? InputTerminal.GetTerminal()
                                                  : open("/dev/null", O_RDONLY);
