@@ -3,6 +3,7 @@
 #include "FolderListingInternal.h"
 
 #include "PrintMessage.h"
+#include "TemporaryNameSourceInternal.h"
 #include "containers/HashMap.h"
 #include "files/FileManager.h"
 #include "files/FileNameRules.h"
@@ -23,22 +24,6 @@ struct FOutputNameKeyFuncs {
     return FFileNameRules::AreSame(A.Text(), B.Text());
   }
 };
-
-// Named as the staged outputs name their temporary files: ".Quarnel-", 16 hex digits, ".tmp".
-bool IsTemporaryName(const TCHAR* Name) {
-  static constexpr TCHAR Prefix[] = u".Quarnel-";
-  static constexpr int32 PrefixLength = 9;
-  if (TextLength(Name) != PrefixLength + 16 + 4 || FWideString(Name, PrefixLength) != Prefix) {
-    return false;
-  }
-  for (int32 Index = PrefixLength; Index < PrefixLength + 16; ++Index) {
-    const TCHAR Char = Name[Index];
-    if (!((Char >= u'0' && Char <= u'9') || (Char >= u'a' && Char <= u'f'))) {
-      return false;
-    }
-  }
-  return FWideString(Name + PrefixLength + 16) == FWideString(u".tmp");
-}
 
 // What the input folder's own name adds below the output folder: its last name, or nothing when
 // it ends with a separator.
@@ -123,7 +108,7 @@ class FTreeWalk {
       JoinPath(InputPath, Name);
       FWideString OutputPath(Folder.OutputPath);
       JoinPath(OutputPath, Name);
-      if (Entry.Kind != EEntryKind::Folder && IsTemporaryName(Name)) {
+      if (Entry.Kind != EEntryKind::Folder && IsTemporaryName(Entry.Name)) {
         Report("Error: left by an interrupted run, not handled: %s.\n", InputPath);
         continue;
       }

@@ -117,8 +117,7 @@ bool FStagedOutput::TakeTemporaryName(TFunctionRef<bool(const TCHAR* Name)> Make
     if (!FTemporaryNameSource::Next(Part)) {
       return false;
     }
-    const FWideString Name =
-        FWideString::FromFormat(u".Quarnel-%016llx.tmp", static_cast<unsigned long long>(Part));
+    const FWideString Name = MakeTemporaryName(Part);
     // Published before the name exists, so that no moment leaves it unlisted; a run that is
     // being stopped makes nothing more.
     PendingSlot = FPendingFileTable::Publish(*Folder, Name.Text());

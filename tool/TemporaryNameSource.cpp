@@ -5,6 +5,7 @@
 #include <atomic>
 #include <bit>
 #include <initializer_list>
+#include <string_view>
 
 #include "CryptoContextAccessInternal.h"
 
@@ -78,4 +79,25 @@ bool FTemporaryNameSource::Next(uint64& Part) {
 void FTemporaryNameSource::FixNextForTesting(uint64 Part) {
   FixedPart.store(Part);
   bFixedPending.store(true);
+}
+
+FWideString MakeTemporaryName(uint64 Part) {
+  return FWideString::FromFormat(u".Quarnel-%016llx.tmp", static_cast<unsigned long long>(Part));
+}
+
+bool IsTemporaryName(const FWideString& Name) {
+  constexpr std::u16string_view Prefix = u".Quarnel-";
+  constexpr std::u16string_view Suffix = u".tmp";
+  constexpr size_t Digits = 16;
+  const std::u16string_view Text(Name.Text(), static_cast<size_t>(Name.Length()));
+  if (Text.size() != Prefix.size() + Digits + Suffix.size() || !Text.starts_with(Prefix) ||
+      !Text.ends_with(Suffix)) {
+    return false;
+  }
+  for (const TCHAR Char : Text.substr(Prefix.size(), Digits)) {
+    if (!((Char >= u'0' && Char <= u'9') || (Char >= u'a' && Char <= u'f'))) {
+      return false;
+    }
+  }
+  return true;
 }

@@ -1,7 +1,13 @@
-// FTemporaryNameSource: the unpredictable part of temporary output names.
+// FTemporaryNameSource: the unpredictable part of temporary output names; and their form.
 #pragma once
 
 #include "CoreTypes.h"
+#include "strings/WideString.h"
+
+// The temporary name made from Part: ".Quarnel-<16 lower-case hex digits>.tmp".
+FWideString MakeTemporaryName(uint64 Part);
+// Whether Name has that form, whatever its digits: a file an interrupted run may have left.
+bool IsTemporaryName(const FWideString& Name);
 
 // 64 bits per name from a generator keyed once from the platform's random source: no system
 // call per name, and no name tells anything about the next. Any thread may call.

@@ -1,14 +1,14 @@
 // POSIX names: any bytes but '/' and zero, compared byte for byte.
 #include "files/FileNameRules.h"
 
-#include "strings/WideString.h"
+#include <string_view>
 
 bool FFileNameRules::IsAllowed(const TCHAR* Name) {
   return true;
 }
 
 bool FFileNameRules::AreSame(const TCHAR* A, const TCHAR* B) {
-  return FWideString(A) == FWideString(B);
+  return std::u16string_view(A) == std::u16string_view(B);
 }
 
 uint32 FFileNameRules::Hash(const TCHAR* Name) {

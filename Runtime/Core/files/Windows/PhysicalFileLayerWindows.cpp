@@ -251,8 +251,6 @@ class FWindowsOpenFile final : public IOpenFile {
 
   int64 FileLength() override { return Size; }
 
-  // Access here is the folder's inherited one; what the replaced file had of its own are its
-  // attributes (hidden, system, archive and the like), which the new file takes over.
   // Windows makes no file without a name; its files to be named later are marked instead.
   bool LinkInto(IOpenFolder& Folder, const TCHAR* Name) override {
     SetLastErrorCode(ERROR_NOT_SUPPORTED);
@@ -266,6 +264,8 @@ class FWindowsOpenFile final : public IOpenFile {
                                       sizeof(Disposition)) != 0;
   }
 
+  // Access here is the folder's inherited one; what the replaced file had of its own are its
+  // attributes (hidden, system, archive and the like), which the new file takes over.
   bool SetAccessLike(const FEntryInfo& Replaced) override {
     if (!Replaced.bIsValid) {
       return true;
