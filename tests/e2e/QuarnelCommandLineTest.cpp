@@ -1451,40 +1451,54 @@ TEST(QuarnelRecipeTest, ListOfFoldersNamesTheFailedOne) {
 #endif
 
 #if QUARNEL_PLATFORM_POSIX
-// Stopped by a signal while the output is half written: the temporary file is removed, the
-// earlier output stays, and the tool ends by that very signal.
-TEST(QuarnelInterruptTest, InterruptedRunLeavesNothingBehind) {
-  // Large enough that the run is still writing when the signal arrives.
-  const std::string Plain = PatternText(96u << 20);
-  FTempFolder Inputs;
-  Put(Inputs / "plain", Plain);
-  Put(Inputs / "encrypted", MakeQuillholdFile(TitleFile(Plain)));
+// Sends Signal to the run once it is seen writing an output; bSent tells whether it was.
+std::function<void(int)> SignalWhenWriting(int Signal, bool& bSent) {
+  return [Signal, &bSent](int ProcessId) {
+    while (IsRunning(ProcessId)) {
+      if (IsWritingAnOutput(ProcessId)) {
+        bSent = kill(ProcessId, Signal) == 0;
+        return;
+      }
+      usleep(200);
+    }
+  };
+}
+
+// A large file to decrypt and the same plaintext to encrypt, each run from a working folder that
+// holds it as "in" to "out.bin": large enough that the run is still writing when a test acts.
+struct FLargeRuns {
   struct FMode {
     const char* Name;
     std::vector<std::string> Arguments;
     const char* Input;
   };
-  const FMode Modes[] = {
+
+  FLargeRuns() {
+    Put(Inputs / "plain", Plain);
+    Put(Inputs / "encrypted", MakeQuillholdFile(TitleFile(Plain)));
+  }
+
+  const std::string Plain = PatternText(96u << 20);
+  FTempFolder Inputs;
+  const FMode Modes[2] = {
       {"decrypt", Title("in", "out.bin"), "encrypted"},
       {"encrypt", Encrypt("in", "out.bin"), "plain"},
   };
-  for (const FMode& Mode : Modes) {
+};
+
+// Stopped by a signal while the output is half written: the temporary file is removed, the
+// earlier output stays, and the tool ends by that very signal.
+TEST(QuarnelInterruptTest, InterruptedRunLeavesNothingBehind) {
+  const FLargeRuns Runs;
+  for (const FLargeRuns::FMode& Mode : Runs.Modes) {
     for (const int Signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
       SCOPED_TRACE(std::string(Mode.Name) + " " + strsignal(Signal));
       FTempFolder WorkingFolder;
-      fs::create_hard_link(Inputs / Mode.Input, WorkingFolder / "in");
+      fs::create_hard_link(Runs.Inputs / Mode.Input, WorkingFolder / "in");
       Put(WorkingFolder / "out.bin", EarlierOutput);
       bool bSent = false;
       FProcessSettings Settings;
-      Settings.WhileRunning = [&](int ProcessId) {
-        while (IsRunning(ProcessId)) {
-          if (IsWritingAnOutput(ProcessId)) {
-            bSent = kill(ProcessId, Signal) == 0;
-            return;
-          }
-          usleep(200);
-        }
-      };
+      Settings.WhileRunning = SignalWhenWriting(Signal, bSent);
       const FProcessResult Result = RunQuarnel(Mode.Arguments, WorkingFolder.Path(), Settings);
       ASSERT_FALSE(Result.bTimedOut);
       ASSERT_TRUE(bSent) << "the run ended before its temporary file was seen";
@@ -1503,38 +1517,18 @@ TEST(QuarnelInterruptTest, InterruptedRunLeavesNothingBehind) {
 // in hand had no name yet, so the folder holds exactly what it held before, for a new output and
 // over an existing one alike.
 TEST(QuarnelInterruptTest, KilledRunLeavesTheFolderAsItWas) {
-  const std::string Plain = PatternText(96u << 20);
-  FTempFolder Inputs;
-  Put(Inputs / "plain", Plain);
-  Put(Inputs / "encrypted", MakeQuillholdFile(TitleFile(Plain)));
-  struct FMode {
-    const char* Name;
-    std::vector<std::string> Arguments;
-    const char* Input;
-  };
-  const FMode Modes[] = {
-      {"decrypt", Title("in", "out.bin"), "encrypted"},
-      {"encrypt", Encrypt("in", "out.bin"), "plain"},
-  };
-  for (const FMode& Mode : Modes) {
+  const FLargeRuns Runs;
+  for (const FLargeRuns::FMode& Mode : Runs.Modes) {
     for (const bool bExisting : {false, true}) {
       SCOPED_TRACE(std::string(Mode.Name) + (bExisting ? " over an existing output" : " new"));
       FTempFolder WorkingFolder;
-      fs::create_hard_link(Inputs / Mode.Input, WorkingFolder / "in");
+      fs::create_hard_link(Runs.Inputs / Mode.Input, WorkingFolder / "in");
       if (bExisting) {
         Put(WorkingFolder / "out.bin", EarlierOutput);
       }
       bool bSent = false;
       FProcessSettings Settings;
-      Settings.WhileRunning = [&](int ProcessId) {
-        while (IsRunning(ProcessId)) {
-          if (IsWritingAnOutput(ProcessId)) {
-            bSent = kill(ProcessId, SIGKILL) == 0;
-            return;
-          }
-          usleep(200);
-        }
-      };
+      Settings.WhileRunning = SignalWhenWriting(SIGKILL, bSent);
       const FProcessResult Result = RunQuarnel(Mode.Arguments, WorkingFolder.Path(), Settings);
       ASSERT_FALSE(Result.bTimedOut);
       ASSERT_TRUE(bSent) << "the run ended before it was seen writing";
@@ -1712,15 +1706,7 @@ TEST(QuarnelInterruptTest, FileSystemWithoutUnnamedFiles) {
   Put(Mounted / "old.bin", EarlierOutput);
   bool bSent = false;
   FProcessSettings Settings;
-  Settings.WhileRunning = [&](int ProcessId) {
-    while (IsRunning(ProcessId)) {
-      if (IsWritingAnOutput(ProcessId)) {
-        bSent = kill(ProcessId, SIGTERM) == 0;
-        return;
-      }
-      usleep(200);
-    }
-  };
+  Settings.WhileRunning = SignalWhenWriting(SIGTERM, bSent);
   const FProcessResult Result =
       RunQuarnel(Title(In, (Mounted / "old.bin").string()), Mounted, Settings);
   ASSERT_TRUE(bSent) << "the run ended before it was seen writing";
